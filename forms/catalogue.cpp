@@ -1,0 +1,40 @@
+#include "forms/catalogue.h"
+
+#include "forms/catalogue_checks.h"
+#include "forms/browse/browse_forms.h"
+#include "forms/home/home_forms.h"
+#include "forms/species/species_forms.h"
+
+#include <array>
+
+namespace veltrano {
+
+namespace {
+
+template <typename T, std::size_t... N>
+constexpr std::array<T, (N + ...)> join(const std::array<T, N> &...parts)
+{
+    std::array<T, (N + ...)> out{};
+    std::size_t i = 0;
+    ((std::copy(parts.begin(), parts.end(), out.begin() + std::ptrdiff_t(i)), i += N), ...);
+    return out;
+}
+
+constexpr auto kForms = join(kHomeForms, kBrowseForms, kSpeciesForms);
+constexpr auto kBindings = join(kHomeBindings, kBrowseBindings, kSpeciesBindings);
+
+constexpr Catalogue kCatalogue{
+    .forms = kForms,
+    .bindings = kBindings,
+    .startupForm = "Form1",
+    .applicationTitle = "Veltrano",
+};
+
+static_assert(checks::catalogueValid(kCatalogue),
+              "a form or binding table breaks the catalogue's rules");
+
+}  // namespace
+
+const Catalogue &catalogue() { return kCatalogue; }
+
+}  // namespace veltrano

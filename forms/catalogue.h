@@ -1,0 +1,10 @@
+// Every form and every binding of the program in one place.
+#pragma once
+
+#include "runtime/form_manager.h"
+
+namespace veltrano {
+
+const Catalogue &catalogue();
+
+}  // namespace veltrano

@@ -1,0 +1,140 @@
+#include "runtime/form_manager.h"
+
+#include <algorithm>
+
+namespace veltrano {
+
+FormManager::FormManager(const Catalogue &catalogue, WindowSystem &windows)
+    : catalogue_(catalogue), windows_(windows)
+{
+    windows_.setListener(this);
+}
+
+int FormManager::run()
+{
+    const FormDef *startup = catalogue_.find(catalogue_.startupForm);
+    if (startup == nullptr)
+        return 1;
+    const WindowHandle window = load(*startup);
+    // Its Load row has run by now; the user may have ended the program there.
+    if (ended_ || find(startup->name) == nullptr)
+        return 0;
+    loaded_.front().shown = true;
+    windows_.show(window, 0, false);
+    windows_.runMain();
+    return 0;
+}
+
+std::vector<std::string_view> FormManager::stack() const
+{
+    std::vector<std::string_view> names;
+    for (const Instance &i : loaded_) {
+        if (i.shown)
+            names.push_back(i.def->name);
+    }
+    return names;
+}
+
+void FormManager::click(const FormDef &form, ControlId control)
+{
+    if (!takesInput(form.name))
+        return;
+    if (const EventBinding *b =
+            findBinding(catalogue_.bindings, form.name, control.name, Event::Click))
+        runBinding(*b);
+}
+
+void FormManager::closeRequest(const FormDef &form)
+{
+    if (takesInput(form.name))
+        unloadForm(form.name);
+}
+
+void FormManager::runBinding(const EventBinding &binding)
+{
+    switch (binding.action) {
+    case Action::ShowModal:
+        showModal(binding.target);
+        return;
+    case Action::UnloadForm:
+        unloadForm(binding.form);
+        return;
+    case Action::EndProgram:
+        endProgram();
+        return;
+    }
+}
+
+void FormManager::showModal(std::string_view target)
+{
+    const FormDef *def = catalogue_.find(target);
+    // The navigation graph has no cycle, so a loaded target cannot come from
+    // the tables; refusing it keeps the stack a chain whatever happens.
+    if (def == nullptr || find(target) != nullptr)
+        return;
+    WindowHandle opener = 0;
+    if (!loaded_.empty() && loaded_.back().shown)
+        opener = loaded_.back().window;
+    const WindowHandle window = load(*def);
+    if (ended_ || find(target) == nullptr)
+        return;
+    loaded_.back().shown = true;
+    windows_.show(window, opener, true);
+    windows_.runModal(window);
+}
+
+void FormManager::unloadForm(std::string_view form)
+{
+    const auto it = std::find_if(loaded_.begin(), loaded_.end(),
+                                 [&](const Instance &i) { return i.def->name == form; });
+    if (it == loaded_.end())
+        return;
+    const WindowHandle window = it->window;
+    loaded_.erase(it);
+    windows_.destroy(window);
+    if (loaded_.empty()) {
+        ended_ = true;
+        windows_.end();
+        return;
+    }
+    if (loaded_.back().shown)
+        windows_.activate(loaded_.back().window);
+}
+
+void FormManager::endProgram()
+{
+    ended_ = true;
+    while (!loaded_.empty()) {
+        const WindowHandle window = loaded_.back().window;
+        loaded_.pop_back();
+        windows_.destroy(window);
+    }
+    windows_.end();
+}
+
+const FormManager::Instance *FormManager::find(std::string_view form) const
+{
+    for (const Instance &i : loaded_) {
+        if (i.def->name == form)
+            return &i;
+    }
+    return nullptr;
+}
+
+bool FormManager::takesInput(std::string_view form) const
+{
+    return !ended_ && !loaded_.empty() && loaded_.back().shown &&
+           loaded_.back().def->name == form;
+}
+
+WindowHandle FormManager::load(const FormDef &form)
+{
+    const WindowHandle window = windows_.build(form);
+    loaded_.push_back({.def = &form, .window = window, .shown = false});
+    if (const EventBinding *b =
+            findBinding(catalogue_.bindings, form.name, std::string_view{}, Event::Load))
+        runBinding(*b);
+    return window;
+}
+
+}  // namespace veltrano

@@ -1,0 +1,76 @@
+// Runs the program: the start-up sequence, the modal stack, and dispatch of
+// every click through the binding table.
+#pragma once
+
+#include "runtime/event_binding.h"
+#include "runtime/form_model.h"
+#include "runtime/window_system.h"
+
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace veltrano {
+
+struct Catalogue {
+    std::span<const FormDef *const> forms{};
+    std::span<const EventBinding> bindings{};
+    std::string_view startupForm{};
+    std::string_view applicationTitle{};
+
+    constexpr const FormDef *find(std::string_view name) const
+    {
+        for (const FormDef *f : forms) {
+            if (f->name == name)
+                return f;
+        }
+        return nullptr;
+    }
+};
+
+// Lifetimes: the manager owns one Instance per loaded form, at most one per
+// FormDef; the window system owns the windows behind the handles. A form
+// leaves `loaded_` the moment it is unloaded, before its window is gone, so a
+// report that arrives from a dying window finds nothing and is dropped.
+// Nested runModal calls unwind strictly in reverse order of showing.
+class FormManager final : private WindowEvents {
+public:
+    FormManager(const Catalogue &catalogue, WindowSystem &windows);
+    FormManager(const FormManager &) = delete;
+    FormManager &operator=(const FormManager &) = delete;
+
+    // Builds the start-up form hidden, runs its Load row, shows it and runs
+    // the main loop. Returns the exit status.
+    int run();
+
+    // The shown forms, bottom first (the start-up form while it is loading
+    // is not among them).
+    std::vector<std::string_view> stack() const;
+    bool ended() const { return ended_; }
+
+private:
+    struct Instance {
+        const FormDef *def;
+        WindowHandle window;
+        bool shown;
+    };
+
+    void click(const FormDef &form, ControlId control) override;
+    void closeRequest(const FormDef &form) override;
+
+    void runBinding(const EventBinding &binding);
+    void showModal(std::string_view target);
+    void unloadForm(std::string_view form);
+    void endProgram();
+
+    const Instance *find(std::string_view form) const;
+    bool takesInput(std::string_view form) const;
+    WindowHandle load(const FormDef &form);
+
+    const Catalogue &catalogue_;
+    WindowSystem &windows_;
+    std::vector<Instance> loaded_;  // in order of loading; the shown ones form the stack
+    bool ended_ = false;
+};
+
+}  // namespace veltrano

@@ -1,0 +1,13 @@
+// Everything the program sets on Qt once, before the first window.
+#pragma once
+
+#include <string_view>
+
+namespace veltrano::qt {
+
+// The font substitutions, the default font, a fixed style and the
+// application's name for the window system (its window class); no display
+// name, so Qt appends nothing to window titles.
+void configureApplication(std::string_view applicationTitle);
+
+}  // namespace veltrano::qt

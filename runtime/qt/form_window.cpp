@@ -1,0 +1,157 @@
+#include "runtime/qt/form_window.h"
+
+#include "runtime/qt/assets.h"
+#include "runtime/qt/label_view.h"
+#include "runtime/qt/picture_view.h"
+#include "runtime/qt/push_button.h"
+#include "runtime/qt/units.h"
+
+#include <QCloseEvent>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <algorithm>
+
+namespace veltrano::qt {
+
+FormWindow::FormWindow(const FormDef &def, WindowEvents &events) : def_(def), events_(events)
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    // Qt would put the application's name in an empty title bar; a lone
+    // space keeps it showing nothing.
+    setWindowTitle(def.caption.empty() ? QStringLiteral(" ") : toQString(def.caption));
+    setWindowIcon(icon(def.icon));
+
+    if (!def.menu.empty()) {
+        menuBar_ = new QMenuBar(this);
+        menuBar_->setNativeMenuBar(false);
+        for (const MenuItemDef &item : def.menu)
+            buildMenu(nullptr, item);
+    }
+    client_ = new QWidget(this);
+    client_->setAutoFillBackground(true);
+    QPalette pal = client_->palette();
+    pal.setColor(QPalette::Window, toQColor(def.back));
+    client_->setPalette(pal);
+    buildControls();
+
+    const QRect r = toPixels(def.rect);
+    resize(r.width(), r.height() + (menuBar_ ? menuBar_->heightForWidth(r.width()) : 0));
+}
+
+void FormWindow::buildMenu(QMenu *parent, const MenuItemDef &item)
+{
+    const QString caption = toQString(item.caption);
+    if (!item.children.empty()) {
+        QMenu *menu = parent ? parent->addMenu(caption) : menuBar_->addMenu(caption);
+        for (const MenuItemDef &child : item.children)
+            buildMenu(menu, child);
+        return;
+    }
+    QAction *action = parent ? parent->addAction(caption) : menuBar_->addAction(caption);
+    const ControlId id = item.id();
+    connect(action, &QAction::triggered, this, [this, id] { report(id); });
+    actions_.emplace_back(id, action);
+}
+
+void FormWindow::buildControls()
+{
+    // Later siblings lie in front: labels and pictures go in reverse stored
+    // order so an earlier one covers a later one, and buttons go last of all.
+    std::vector<const ControlDef *> order;
+    for (const ControlDef &c : def_.controls)
+        order.push_back(&c);
+    std::stable_partition(order.begin(), order.end(),
+                          [](const ControlDef *c) { return c->kind != Kind::CommandButton; });
+    const auto firstButton = std::find_if(order.begin(), order.end(), [](const ControlDef *c) {
+        return c->kind == Kind::CommandButton;
+    });
+    std::reverse(order.begin(), firstButton);
+
+    std::vector<PushButton *> buttons;
+    for (const ControlDef *c : order) {
+        QWidget *w = nullptr;
+        const ControlId id = c->id();
+        switch (c->kind) {
+        case Kind::CommandButton: {
+            auto *b = new PushButton(*c, client_);
+            connect(b, &QPushButton::clicked, this, [this, id] { report(id); });
+            buttons.push_back(b);
+            w = b;
+            break;
+        }
+        case Kind::Label:
+            w = new LabelView(*c, client_);
+            break;
+        case Kind::Image:
+            w = new PictureView(*c, [this, id] { report(id); }, client_);
+            break;
+        }
+        controls_.emplace_back(id, w);
+    }
+
+    std::sort(buttons.begin(), buttons.end(),
+              [](const PushButton *a, const PushButton *b) { return a->def().tab < b->def().tab; });
+    for (std::size_t i = 1; i < buttons.size(); ++i)
+        QWidget::setTabOrder(buttons[i - 1], buttons[i]);
+    tabOrder_.assign(buttons.begin(), buttons.end());
+    if (!buttons.empty()) {
+        buttons.front()->setFocus(Qt::OtherFocusReason);
+    } else {
+        // With nothing to focus, the window itself holds the focus.
+        setFocusPolicy(Qt::StrongFocus);
+        setFocus(Qt::OtherFocusReason);
+    }
+}
+
+QRect FormWindow::clientRect() const { return toPixels(def_.rect); }
+
+void FormWindow::placeAtClientRect()
+{
+    const QRect r = clientRect();
+    const int menuHeight = menuBar_ ? menuBar_->heightForWidth(r.width()) : 0;
+    // setGeometry places the client rectangle (frame excluded), and the menu
+    // bar is part of it, so it goes above the stored top.
+    setGeometry(r.x(), r.y() - menuHeight, r.width(), r.height() + menuHeight);
+}
+
+QWidget *FormWindow::control(ControlId id) const
+{
+    for (const auto &[cid, w] : controls_) {
+        if (cid == id)
+            return w;
+    }
+    return nullptr;
+}
+
+QAction *FormWindow::menuAction(ControlId id) const
+{
+    for (const auto &[cid, a] : actions_) {
+        if (cid == id)
+            return a;
+    }
+    return nullptr;
+}
+
+void FormWindow::closeEvent(QCloseEvent *event)
+{
+    // The manager decides; it unloads the form, which destroys this window.
+    event->ignore();
+    events_.closeRequest(def_);
+}
+
+void FormWindow::resizeEvent(QResizeEvent *)
+{
+    const int menuHeight = menuBar_ ? menuBar_->heightForWidth(width()) : 0;
+    if (menuBar_)
+        menuBar_->setGeometry(0, 0, width(), menuHeight);
+    // The client area keeps at least its stored size: a smaller window cuts
+    // the controls off, a larger one shows more back colour; nothing moves.
+    const QRect stored = clientRect();
+    client_->setGeometry(0, menuHeight, std::max(width(), stored.width()),
+                         std::max(height() - menuHeight, stored.height()));
+}
+
+void FormWindow::report(ControlId id) { events_.click(def_, id); }
+
+}  // namespace veltrano::qt

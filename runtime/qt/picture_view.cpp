@@ -1,0 +1,55 @@
+#include "runtime/qt/picture_view.h"
+
+#include "runtime/qt/assets.h"
+#include "runtime/qt/units.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace veltrano::qt {
+
+PictureView::PictureView(const ControlDef &def, std::function<void()> onClick, QWidget *parent)
+    : QWidget(parent), def_(def), onClick_(std::move(onClick)), picture_(picture(def.picture))
+{
+    setFocusPolicy(Qt::NoFocus);
+    QRect r = toPixels(def.rect);
+    if (!def.stretch && !picture_.isNull())
+        r.setSize(picture_.size());
+    setGeometry(r);
+}
+
+void PictureView::paintEvent(QPaintEvent *)
+{
+    if (picture_.isNull())
+        return;
+    QPainter p(this);
+    if (!def_.stretch) {
+        p.drawPixmap(0, 0, picture_);
+        return;
+    }
+    const qreal dpr = devicePixelRatioF();
+    const QSize device = (QSizeF(size()) * dpr).toSize();
+    if (scaled_.size() != device) {
+        scaled_ = picture_.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        scaled_.setDevicePixelRatio(dpr);
+    }
+    p.drawPixmap(0, 0, scaled_);
+}
+
+void PictureView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        pressed_ = true;
+}
+
+void PictureView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const bool wasPressed = pressed_;
+    pressed_ = false;
+    if (wasPressed && rect().contains(event->position().toPoint()))
+        onClick_();
+}
+
+}  // namespace veltrano::qt

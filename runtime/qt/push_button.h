@@ -1,0 +1,28 @@
+// The standard push button, with a caption that wraps at spaces and with
+// Return and Enter pressing it as Space does.
+#pragma once
+
+#include "runtime/form_model.h"
+
+#include <QPushButton>
+#include <QStringList>
+
+namespace veltrano::qt {
+
+class PushButton final : public QPushButton {
+public:
+    PushButton(const ControlDef &def, QWidget *parent);
+
+    const ControlDef &def() const { return def_; }
+    // The caption as drawn, one entry per line.
+    QStringList captionLines() const;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    const ControlDef &def_;
+};
+
+}  // namespace veltrano::qt

@@ -1,0 +1,29 @@
+// Twips to logical pixels, and the model's values to Qt's. Qt's high-DPI
+// scaling then turns logical pixels into device pixels at the screen's scale.
+#pragma once
+
+#include "runtime/form_model.h"
+
+#include <QColor>
+#include <QRect>
+#include <QString>
+
+#include <string_view>
+
+namespace veltrano::qt {
+
+constexpr int toPixels(Twips t) { return (t + kTwipsPerPixel / 2) / kTwipsPerPixel; }
+
+inline QRect toPixels(const Rect &r)
+{
+    return {toPixels(r.left), toPixels(r.top), toPixels(r.width), toPixels(r.height)};
+}
+
+inline QColor toQColor(Color c) { return QColor(c.red(), c.green(), c.blue()); }
+
+inline QString toQString(std::string_view s)
+{
+    return QString::fromLatin1(s.data(), qsizetype(s.size()));
+}
+
+}  // namespace veltrano::qt

@@ -1,0 +1,49 @@
+// The platform layer the form manager talks to. The manager never sees a
+// widget: it is tested against a scripted fake of this interface and runs for
+// real on the Qt one (runtime/qt).
+#pragma once
+
+#include "runtime/form_model.h"
+
+namespace veltrano {
+
+// What a window reports back: a click on a push button, a picture or a
+// command menu item, and a request to close from the close box or the window
+// system's close command.
+class WindowEvents {
+public:
+    virtual void click(const FormDef &form, ControlId control) = 0;
+    virtual void closeRequest(const FormDef &form) = 0;
+
+protected:
+    ~WindowEvents() = default;
+};
+
+using WindowHandle = int;
+
+class WindowSystem {
+public:
+    virtual ~WindowSystem() = default;
+
+    virtual void setListener(WindowEvents *events) = 0;
+    // Creates the window with its controls and menu bar, hidden.
+    virtual WindowHandle build(const FormDef &form) = 0;
+    // Shows the window at its client rectangle, in front, active, with its
+    // initial focus. `opener` is the window it is shown over (0 for none).
+    // While a modal window is shown, no other window takes input.
+    virtual void show(WindowHandle window, WindowHandle opener, bool modal) = 0;
+    // Makes the window active again with the focus where it was.
+    virtual void activate(WindowHandle window) = 0;
+    // The window disappears at once and takes no more input; its memory may
+    // go a little later, but before runModal(window) returns.
+    virtual void destroy(WindowHandle window) = 0;
+    // Runs a nested event loop until the window has been destroyed or end()
+    // has been called.
+    virtual void runModal(WindowHandle window) = 0;
+    // Runs the main loop until end() is called.
+    virtual void runMain() = 0;
+    // Ends every running loop at once.
+    virtual void end() = 0;
+};
+
+}  // namespace veltrano

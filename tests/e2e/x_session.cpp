@@ -1,0 +1,244 @@
+#include "x_session.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QThread>
+
+namespace veltrano::e2e {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+void stop(std::unique_ptr<QProcess> &p)
+{
+    if (p && p->state() != QProcess::NotRunning) {
+        p->terminate();
+        if (!p->waitForFinished(2000)) {
+            p->kill();
+            p->waitForFinished(2000);
+        }
+    }
+    p.reset();
+}
+
+bool displayFree(int n)
+{
+    return !QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) &&
+           !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n));
+}
+
+quint32 be32(const uchar *p) { return quint32(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
+
+// xwd's ZPixmap dump of a 24-bit TrueColor screen, as an image.
+QImage decodeXwd(const QByteArray &data)
+{
+    if (data.size() < 100)
+        return {};
+    const auto *h = reinterpret_cast<const uchar *>(data.constData());
+    const quint32 headerSize = be32(h), width = be32(h + 16), height = be32(h + 20);
+    const quint32 byteOrder = be32(h + 28), bpp = be32(h + 44), stride = be32(h + 48);
+    const quint32 ncolors = be32(h + 76);
+    const qsizetype offset = qsizetype(headerSize) + qsizetype(ncolors) * 12;
+    if (bpp != 32 || data.size() < offset + qsizetype(stride) * height)
+        return {};
+    QImage img(int(width), int(height), QImage::Format_RGB32);
+    for (quint32 y = 0; y < height; ++y) {
+        const uchar *row = h + offset + qsizetype(y) * stride;
+        auto *out = reinterpret_cast<QRgb *>(img.scanLine(int(y)));
+        for (quint32 x = 0; x < width; ++x) {
+            const uchar *px = row + x * 4;
+            out[x] = byteOrder == 0 ? qRgb(px[2], px[1], px[0]) : qRgb(px[1], px[2], px[3]);
+        }
+    }
+    return img;
+}
+
+}  // namespace
+
+XSession::XSession()
+{
+    for (int n = 90 + int(QCoreApplication::applicationPid() % 50); n < 400 && !ok_; n += 7) {
+        if (!displayFree(n))
+            continue;
+        display_ = QStringLiteral(":%1").arg(n);
+        xvfb_ = std::make_unique<QProcess>();
+        xvfb_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        xvfb_->setStandardOutputFile(QProcess::nullDevice());
+        xvfb_->setStandardErrorFile(QProcess::nullDevice());
+        xvfb_->start(QStringLiteral("Xvfb"), {display_, QStringLiteral("-screen"),
+                                              QStringLiteral("0"), QStringLiteral("1024x768x24"),
+                                              QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (!xvfb_->waitForStarted(3000)) {
+            stop(xvfb_);
+            continue;
+        }
+        const bool up = waitFor(
+            [&] {
+                return xvfb_->state() == QProcess::Running &&
+                       QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n));
+            },
+            3s);
+        if (!up) {
+            stop(xvfb_);
+            continue;
+        }
+        ok_ = true;
+    }
+    if (!ok_)
+        return;
+    wm_ = std::make_unique<QProcess>();
+    wm_->setProcessEnvironment(env());
+    wm_->setStandardOutputFile(QProcess::nullDevice());
+    wm_->setStandardErrorFile(QProcess::nullDevice());
+    wm_->start(QStringLiteral("openbox"), {});
+    ok_ = wm_->waitForStarted(3000) && waitFor(
+                                           [&] {
+                                               int rc = 1;
+                                               tool(QStringLiteral("wmctrl"), {"-m"}, &rc);
+                                               return rc == 0;
+                                           },
+                                           5s);
+}
+
+XSession::~XSession()
+{
+    stop(program_);
+    stop(wm_);
+    stop(xvfb_);
+}
+
+QProcessEnvironment XSession::env() const
+{
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert(QStringLiteral("DISPLAY"), display_);
+    e.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    e.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    return e;
+}
+
+QString XSession::tool(const QString &program, const QStringList &args, int *exitCode) const
+{
+    QProcess p;
+    p.setProcessEnvironment(env());
+    p.start(program, args);
+    p.waitForFinished(10000);
+    if (exitCode)
+        *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+void XSession::startProgram(const QStringList &args)
+{
+    program_ = std::make_unique<QProcess>();
+    program_->setProcessEnvironment(env());
+    program_->setProcessChannelMode(QProcess::ForwardedChannels);
+    program_->start(QStringLiteral(VELTRANO_BINARY), args);
+    program_->waitForStarted(5000);
+}
+
+std::optional<int> XSession::waitForExit(std::chrono::milliseconds timeout)
+{
+    if (!program_->waitForFinished(int(timeout.count())))
+        return std::nullopt;
+    if (program_->exitStatus() != QProcess::NormalExit)
+        return std::nullopt;
+    return program_->exitCode();
+}
+
+QStringList XSession::windowTitles() const
+{
+    // wmctrl -lp: id, desktop, pid, host, title
+    QStringList titles;
+    const QString pid = QString::number(program_ ? program_->processId() : -1);
+    for (const QString &line : tool(QStringLiteral("wmctrl"), {"-lp"}).split('\n')) {
+        const QStringList f = line.split(' ', Qt::SkipEmptyParts);
+        if (f.size() >= 4 && f[2] == pid) {
+            const int titleAt = int(line.indexOf(f[3], line.indexOf(f[2]) + f[2].size())) +
+                                int(f[3].size()) + 1;
+            titles << line.mid(titleAt);
+        }
+    }
+    return titles;
+}
+
+QStringList XSession::windowsNamed(const QString &title) const
+{
+    QStringList ids;
+    const QString pid = QString::number(program_ ? program_->processId() : -1);
+    for (const QString &line : tool(QStringLiteral("wmctrl"), {"-lp"}).split('\n')) {
+        const QStringList f = line.split(' ', Qt::SkipEmptyParts);
+        if (f.size() < 4 || f[2] != pid)
+            continue;
+        const int titleAt = int(line.indexOf(f[3], line.indexOf(f[2]) + f[2].size())) +
+                            int(f[3].size()) + 1;
+        if (line.mid(titleAt) == title)
+            ids << QString::number(f[0].toULongLong(nullptr, 16));
+    }
+    return ids;
+}
+
+bool XSession::waitForWindow(const QString &title, std::chrono::milliseconds timeout)
+{
+    return waitFor([&] { return !windowsNamed(title).isEmpty(); }, timeout);
+}
+
+bool XSession::waitForNoWindow(const QString &title, std::chrono::milliseconds timeout)
+{
+    return waitFor([&] { return windowsNamed(title).isEmpty(); }, timeout);
+}
+
+QRect XSession::geometry(const QString &windowId) const
+{
+    const QString out = tool(QStringLiteral("xwininfo"), {"-id", windowId});
+    auto field = [&](const char *name) {
+        const QRegularExpression re(QStringLiteral("%1:\\s+(-?\\d+)").arg(QLatin1String(name)));
+        return re.match(out).captured(1).toInt();
+    };
+    return {field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
+            field("Height")};
+}
+
+QString XSession::activeWindow() const
+{
+    return tool(QStringLiteral("xdotool"), {"getactivewindow"}).trimmed();
+}
+
+void XSession::clickAt(int x, int y)
+{
+    tool(QStringLiteral("xdotool"),
+         {"mousemove", QString::number(x), QString::number(y), "click", "1"});
+}
+
+void XSession::key(const QString &keys) { tool(QStringLiteral("xdotool"), {"key", keys}); }
+
+void XSession::closeWindow(const QString &windowId)
+{
+    tool(QStringLiteral("wmctrl"), {"-i", "-c", windowId});
+}
+
+QImage XSession::screenshot() const
+{
+    QProcess p;
+    p.setProcessEnvironment(env());
+    p.start(QStringLiteral("xwd"), {"-root", "-silent"});
+    p.waitForFinished(10000);
+    return decodeXwd(p.readAllStandardOutput());
+}
+
+bool XSession::waitFor(const std::function<bool()> &condition, std::chrono::milliseconds timeout)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > timeout.count())
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+}  // namespace veltrano::e2e

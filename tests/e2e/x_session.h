@@ -1,0 +1,66 @@
+// A private X server with a window manager for one test, and the tools to
+// drive and look at the real program inside it. Everything started here is
+// stopped by process id when the session goes, whatever the outcome.
+#pragma once
+
+#include <QImage>
+#include <QProcess>
+#include <QRect>
+#include <QStringList>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace veltrano::e2e {
+
+class XSession {
+public:
+    XSession();
+    ~XSession();
+    XSession(const XSession &) = delete;
+    XSession &operator=(const XSession &) = delete;
+
+    bool ok() const { return ok_; }
+    QString display() const { return display_; }
+
+    // Runs a tool against this display and returns its standard output.
+    QString tool(const QString &program, const QStringList &args, int *exitCode = nullptr) const;
+
+    // Starts the program under test.
+    void startProgram(const QStringList &args = {});
+    QProcess &program() { return *program_; }
+    // Waits for the program to end; its exit code, or nothing on time-out/crash.
+    std::optional<int> waitForExit(std::chrono::milliseconds timeout);
+
+    // Windows of the program by exact title, as X window ids (decimal).
+    QStringList windowsNamed(const QString &title) const;
+    // Titles of the program's managed windows.
+    QStringList windowTitles() const;
+    bool waitForWindow(const QString &title, std::chrono::milliseconds timeout);
+    bool waitForNoWindow(const QString &title, std::chrono::milliseconds timeout);
+    // The client rectangle of a window: xwininfo's absolute upper-left and size.
+    QRect geometry(const QString &windowId) const;
+    QString activeWindow() const;
+
+    void clickAt(int x, int y);
+    void key(const QString &keys);
+    void closeWindow(const QString &windowId);  // the window manager's close request
+
+    // The whole screen.
+    QImage screenshot() const;
+
+    static bool waitFor(const std::function<bool()> &condition, std::chrono::milliseconds timeout);
+
+private:
+    QProcessEnvironment env() const;
+
+    bool ok_ = false;
+    QString display_;
+    std::unique_ptr<QProcess> xvfb_;
+    std::unique_ptr<QProcess> wm_;
+    std::unique_ptr<QProcess> program_;
+};
+
+}  // namespace veltrano::e2e

@@ -1,0 +1,110 @@
+// A scripted window system: each loop the manager runs takes the next steps
+// of a script until its condition holds, so nested ShowModal calls can be
+// driven from a test without a display.
+#pragma once
+
+#include "runtime/window_system.h"
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace veltrano::testing_support {
+
+class FakeWindowSystem final : public WindowSystem {
+public:
+    using Step = std::function<void(FakeWindowSystem &)>;
+
+    struct Window {
+        const FormDef *def = nullptr;
+        bool shown = false;
+        bool modal = false;
+        WindowHandle opener = 0;
+    };
+
+    void setListener(WindowEvents *events) override { events_ = events; }
+    WindowHandle build(const FormDef &form) override
+    {
+        log.push_back("build " + std::string(form.name));
+        windows_[next_] = {.def = &form};
+        known_[std::string(form.name)] = &form;
+        return next_++;
+    }
+    void show(WindowHandle w, WindowHandle opener, bool modal) override
+    {
+        log.push_back("show " + name(w) + (modal ? " modal over " + name(opener) : ""));
+        windows_[w].shown = true;
+        windows_[w].modal = modal;
+        windows_[w].opener = opener;
+    }
+    void activate(WindowHandle w) override { log.push_back("activate " + name(w)); }
+    void destroy(WindowHandle w) override
+    {
+        log.push_back("destroy " + name(w));
+        windows_.erase(w);
+    }
+    void runModal(WindowHandle w) override
+    {
+        ++depth_;
+        maxDepth = std::max(maxDepth, depth_);
+        runUntil([this, w] { return ended_ || windows_.count(w) == 0; });
+        --depth_;
+    }
+    void runMain() override
+    {
+        runUntil([this] { return ended_; });
+    }
+    void end() override
+    {
+        log.push_back("end");
+        ended_ = true;
+    }
+
+    void script(std::vector<Step> steps) { steps_.insert(steps_.end(), steps.begin(), steps.end()); }
+
+    // What a user can do.
+    void click(std::string_view form, std::string_view control, int index = kNoIndex)
+    {
+        events_->click(*def(form), ControlId{control, index});
+    }
+    void close(std::string_view form) { events_->closeRequest(*def(form)); }
+
+    bool stuck = false;  // a loop ran out of script before its condition held
+    int maxDepth = 0;
+    std::vector<std::string> log;
+
+private:
+    // Any form built so far, so a test can send a late report from a form
+    // whose window is already gone.
+    const FormDef *def(std::string_view form) const { return known_.at(std::string(form)); }
+    std::string name(WindowHandle w) const
+    {
+        const auto it = windows_.find(w);
+        return it == windows_.end() ? "none" : std::string(it->second.def->name);
+    }
+    void runUntil(const std::function<bool()> &done)
+    {
+        while (!done()) {
+            if (steps_.empty()) {
+                stuck = true;
+                ended_ = true;
+                return;
+            }
+            Step step = std::move(steps_.front());
+            steps_.pop_front();
+            step(*this);
+        }
+    }
+
+    WindowEvents *events_ = nullptr;
+    WindowHandle next_ = 1;
+    bool ended_ = false;
+    int depth_ = 0;
+    std::map<WindowHandle, Window> windows_;
+    std::map<std::string, const FormDef *> known_;
+    std::deque<Step> steps_;
+};
+
+}  // namespace veltrano::testing_support

@@ -1,0 +1,242 @@
+#include "app_driver.h"
+
+#include "runtime/qt/push_button.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QTimer>
+#include <qpa/qwindowsysteminterface.h>
+
+#include <gtest/gtest.h>
+
+namespace veltrano::testing_support {
+
+AppDriver::AppDriver(const Catalogue &catalogue) : manager_(catalogue, windows_) {}
+
+AppDriver &AppDriver::then(Step step)
+{
+    steps_.push_back(std::move(step));
+    return *this;
+}
+
+AppDriver &AppDriver::waitUntil(std::function<bool()> condition, std::string what)
+{
+    return then([this, condition, what] {
+        QElapsedTimer timer;
+        timer.start();
+        // A nested loop may start inside processEvents; the next step is
+        // only scheduled once the condition holds, so that is harmless.
+        while (!condition()) {
+            if (timer.elapsed() > 5000) {
+                ADD_FAILURE() << "timed out waiting for " << what;
+                windows_.end();
+                return;
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+    });
+}
+
+AppDriver &AppDriver::waitForTop(std::string_view form)
+{
+    const std::string name(form);
+    return waitUntil(
+        [this, name] {
+            const auto s = stack();
+            qt::FormWindow *w = window(name);
+            return !s.empty() && s.back() == name && w && w->isVisible() &&
+                   QApplication::activeWindow() == w;
+        },
+        name + " on top and active");
+}
+
+int AppDriver::run()
+{
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [this] {
+        ADD_FAILURE() << "the script did not finish in time";
+        windows_.end();
+    });
+    guard.start(30000);
+    QTimer::singleShot(0, [this] { next(); });
+    return manager_.run();
+}
+
+void AppDriver::next()
+{
+    if (manager_.ended())
+        return;
+    if (nextStep_ >= steps_.size() || testing::Test::HasFatalFailure()) {
+        // The script is over: end as EndProgram would.
+        windows_.end();
+        return;
+    }
+    Step step = steps_[nextStep_++];
+    // Scheduled first: if this step opens a window, its nested loop runs the
+    // next one.
+    QTimer::singleShot(1, [this] { next(); });
+    step();
+}
+
+qt::FormWindow *AppDriver::window(std::string_view form) const
+{
+    for (qt::FormWindow *w : const_cast<qt::QtWindowSystem &>(windows_).windows()) {
+        if (w->def().name == form)
+            return w;
+    }
+    return nullptr;
+}
+
+std::vector<std::string> AppDriver::shown() const
+{
+    std::vector<std::string> names;
+    for (qt::FormWindow *w : const_cast<qt::QtWindowSystem &>(windows_).windows()) {
+        if (w->isVisible())
+            names.emplace_back(w->def().name);
+    }
+    return names;
+}
+
+std::string AppDriver::focusName() const
+{
+    QWidget *f = QApplication::focusWidget();
+    if (f == nullptr)
+        return "none";
+    if (auto *w = dynamic_cast<qt::FormWindow *>(f))
+        return std::string(w->def().name);
+    auto *b = dynamic_cast<qt::PushButton *>(f);
+    auto *w = dynamic_cast<qt::FormWindow *>(f->window());
+    if (b == nullptr || w == nullptr)
+        return "other";
+    std::string name = std::string(w->def().name) + "/" + std::string(b->def().name);
+    if (b->def().index != kNoIndex)
+        name += "(" + std::to_string(b->def().index) + ")";
+    return name;
+}
+
+QImage AppDriver::grab(std::string_view form) const
+{
+    qt::FormWindow *w = window(form);
+    return w ? w->clientArea()->grab().toImage() : QImage();
+}
+
+void AppDriver::click(std::string_view form, std::string_view control, int index)
+{
+    qt::FormWindow *w = window(form);
+    QWidget *c = w ? w->control({control, index}) : nullptr;
+    if (c == nullptr) {
+        ADD_FAILURE() << "no control " << control << " on " << form;
+        return;
+    }
+    QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, c->mapTo(w, c->rect().center()));
+}
+
+void AppDriver::clickAt(std::string_view form, QPoint clientPos)
+{
+    qt::FormWindow *w = window(form);
+    if (w == nullptr) {
+        ADD_FAILURE() << "no window " << form;
+        return;
+    }
+    QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, w->clientArea()->mapTo(w, clientPos));
+}
+
+void AppDriver::key(std::string_view form, int key, Qt::KeyboardModifiers modifiers)
+{
+    qt::FormWindow *w = window(form);
+    if (w == nullptr) {
+        ADD_FAILURE() << "no window " << form;
+        return;
+    }
+    QTest::keyClick(w->windowHandle(), Qt::Key(key), modifiers);
+}
+
+void AppDriver::closeRequest(std::string_view form)
+{
+    qt::FormWindow *w = window(form);
+    if (w == nullptr) {
+        ADD_FAILURE() << "no window " << form;
+        return;
+    }
+    QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(
+        w->windowHandle());
+}
+
+namespace {
+
+std::string menuCaption(std::span<const MenuItemDef> items, ControlId id)
+{
+    for (const MenuItemDef &m : items) {
+        if (m.id() == id)
+            return std::string(m.caption);
+        if (std::string c = menuCaption(m.children, id); !c.empty())
+            return c;
+    }
+    return {};
+}
+
+QMenu *openPopup()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *m = qobject_cast<QMenu *>(w); m && m->isVisible() &&
+                                                 QApplication::activePopupWidget() == m)
+            return m;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+AppDriver &AppDriver::chooseMenu(std::string_view form, std::initializer_list<ControlId> path)
+{
+    const std::string name(form);
+    std::vector<std::string> captions;
+    const FormDef *def = veltrano::catalogue().find(form);
+    for (const ControlId &id : path)
+        captions.push_back(def ? menuCaption(def->menu, id) : std::string());
+    bool first = true;
+    for (const std::string &caption : captions) {
+        if (first) {
+            then([this, name, caption] {
+                qt::FormWindow *w = window(name);
+                if (w == nullptr || w->menuBar() == nullptr) {
+                    ADD_FAILURE() << "no menu bar on " << name;
+                    return;
+                }
+                for (QAction *a : w->menuBar()->actions()) {
+                    if (a->text() == QString::fromStdString(caption)) {
+                        const QPoint p = w->menuBar()->actionGeometry(a).center();
+                        QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {},
+                                          w->menuBar()->mapTo(w, p));
+                        return;
+                    }
+                }
+                ADD_FAILURE() << "no menu " << caption;
+            });
+        } else {
+            waitUntil([] { return openPopup() != nullptr; }, "a menu to open");
+            then([caption] {
+                QMenu *m = openPopup();
+                if (m == nullptr)
+                    return;
+                for (QAction *a : m->actions()) {
+                    if (a->text() == QString::fromStdString(caption)) {
+                        QTest::mouseClick(m->windowHandle(), Qt::LeftButton, {},
+                                          m->actionGeometry(a).center());
+                        return;
+                    }
+                }
+                ADD_FAILURE() << "no menu item " << caption;
+            });
+        }
+        first = false;
+    }
+    return *this;
+}
+
+}  // namespace veltrano::testing_support

@@ -1,0 +1,63 @@
+// Runs the real program in-process and drives it as a user would, through
+// the QWindow event path, which respects modality (the QWidget overloads of
+// QTest do not). ShowModal nests event loops, so a test is a script of steps:
+// each step is started by a timer in whatever loop is running at the time.
+#pragma once
+
+#include "forms/catalogue.h"
+#include "runtime/form_manager.h"
+#include "runtime/qt/form_window.h"
+#include "runtime/qt/qt_window_system.h"
+
+#include <QImage>
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace veltrano::testing_support {
+
+class AppDriver {
+public:
+    using Step = std::function<void()>;
+
+    explicit AppDriver(const Catalogue &catalogue = veltrano::catalogue());
+
+    // Adds steps; run() starts the program and plays them.
+    AppDriver &then(Step step);
+    AppDriver &waitUntil(std::function<bool()> condition, std::string what);
+    // Waits until the given form is the active window with input.
+    AppDriver &waitForTop(std::string_view form);
+    int run();
+
+    // User actions, meant to be called inside steps.
+    void click(std::string_view form, std::string_view control, int index = kNoIndex);
+    void clickAt(std::string_view form, QPoint clientPos);
+    void key(std::string_view form, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    void closeRequest(std::string_view form);
+
+    // Menu choice as clicks: the menu bar title, then each item down the path.
+    AppDriver &chooseMenu(std::string_view form, std::initializer_list<ControlId> path);
+
+    // What the user sees.
+    qt::FormWindow *window(std::string_view form) const;
+    std::vector<std::string> shown() const;  // visible windows, oldest first
+    std::vector<std::string_view> stack() const { return manager_.stack(); }
+    std::string focusName() const;  // "form/control(index)" of the focused control
+    QImage grab(std::string_view form) const;
+
+    qt::QtWindowSystem &windows() { return windows_; }
+    FormManager &manager() { return manager_; }
+
+private:
+    void next();
+
+    qt::QtWindowSystem windows_;
+    FormManager manager_;
+    std::vector<Step> steps_;
+    std::size_t nextStep_ = 0;
+};
+
+}  // namespace veltrano::testing_support

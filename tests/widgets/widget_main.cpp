@@ -1,0 +1,20 @@
+// The widget tests share one QApplication on the offscreen platform, set up
+// as the program sets itself up.
+#include "runtime/qt/application.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char **argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1;
+    char name[] = "veltrano";
+    char *qtArgv[] = {name, nullptr};
+    QApplication app(qtArgc, qtArgv);
+    veltrano::qt::configureApplication("Veltrano");
+    return RUN_ALL_TESTS();
+}
