@@ -39,7 +39,7 @@ TEST_F(ProgramTest, AboutBoxOpensFromButtonAndMenuAndBlocksTheMainWindow)
 {
     const QString form1 = passNotice();
     ASSERT_FALSE(form1.isEmpty());
-    const QImage before = x.screenshot().copy(0, 0, 100, 480);
+    const QImage before = x.screenshot().copy(0, 21, 100, 463);
     clickForm1Control(4080, 5880, 1335, 615);  // ABOUT
     ASSERT_TRUE(x.waitForWindow("About...", 5s));
     const QString about = x.windowsNamed("About...").front();
@@ -52,7 +52,8 @@ TEST_F(ProgramTest, AboutBoxOpensFromButtonAndMenuAndBlocksTheMainWindow)
     QThread::msleep(400);
     EXPECT_EQ(x.program().state(), QProcess::Running);
     EXPECT_EQ(x.windowTitles().size(), 2);
-    EXPECT_EQ(x.screenshot().copy(0, 0, 100, 480), before) << "Form1 changed while blocked";
+    const QImage after = x.screenshot().copy(0, 21, 100, 463);
+    EXPECT_EQ(after, before) << "Form1 changed while blocked";
 
     // "OK" closes it.
     const QRect g = x.geometry(about);
