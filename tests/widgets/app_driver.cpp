@@ -4,7 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QDateTime>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -19,26 +19,14 @@ AppDriver::AppDriver(const Catalogue &catalogue) : manager_(catalogue, windows_)
 
 AppDriver &AppDriver::then(Step step)
 {
-    steps_.push_back(std::move(step));
+    steps_.push_back({.act = std::move(step)});
     return *this;
 }
 
 AppDriver &AppDriver::waitUntil(std::function<bool()> condition, std::string what)
 {
-    return then([this, condition, what] {
-        QElapsedTimer timer;
-        timer.start();
-        // A nested loop may start inside processEvents; the next step is
-        // only scheduled once the condition holds, so that is harmless.
-        while (!condition()) {
-            if (timer.elapsed() > 5000) {
-                ADD_FAILURE() << "timed out waiting for " << what;
-                windows_.end();
-                return;
-            }
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-    });
+    steps_.push_back({.until = std::move(condition), .what = std::move(what)});
+    return *this;
 }
 
 AppDriver &AppDriver::waitForTop(std::string_view form)
@@ -60,26 +48,54 @@ int AppDriver::run()
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, [this] {
         ADD_FAILURE() << "the script did not finish in time";
-        windows_.end();
+        abort();
     });
     guard.start(30000);
     QTimer::singleShot(0, [this] { next(); });
     return manager_.run();
 }
 
+void AppDriver::abort()
+{
+    aborted_ = true;
+    windows_.end();
+}
+
 void AppDriver::next()
 {
-    if (manager_.ended())
+    if (manager_.ended() || aborted_)
         return;
     if (nextStep_ >= steps_.size() || testing::Test::HasFatalFailure()) {
         // The script is over: end as EndProgram would.
-        windows_.end();
+        abort();
         return;
     }
-    Step step = steps_[nextStep_++];
+    Entry &e = steps_[nextStep_];
+    if (e.until) {
+        // Polled from a timer, never by spinning inside a step: a window's
+        // deferred delete only runs once control is back in its loop.
+        if (!e.until()) {
+            const qint64 now = QDateTime::currentMSecsSinceEpoch();
+            if (waitingSince_ < 0)
+                waitingSince_ = now;
+            if (now - waitingSince_ > 5000) {
+                ADD_FAILURE() << "timed out waiting for " << e.what;
+                abort();
+                return;
+            }
+            QTimer::singleShot(5, [this] { next(); });
+            return;
+        }
+        waitingSince_ = -1;
+        ++nextStep_;
+        QTimer::singleShot(0, [this] { next(); });
+        return;
+    }
+    Step step = e.act;
+    ++nextStep_;
     // Scheduled first: if this step opens a window, its nested loop runs the
     // next one.
-    QTimer::singleShot(1, [this] { next(); });
+    QTimer::singleShot(0, [this] { next(); });
     step();
 }
 
@@ -182,12 +198,8 @@ std::string menuCaption(std::span<const MenuItemDef> items, ControlId id)
 
 QMenu *openPopup()
 {
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (auto *m = qobject_cast<QMenu *>(w); m && m->isVisible() &&
-                                                 QApplication::activePopupWidget() == m)
-            return m;
-    }
-    return nullptr;
+    auto *m = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    return m && m->isVisible() ? m : nullptr;
 }
 
 }  // namespace
@@ -199,6 +211,7 @@ AppDriver &AppDriver::chooseMenu(std::string_view form, std::initializer_list<Co
     const FormDef *def = veltrano::catalogue().find(form);
     for (const ControlId &id : path)
         captions.push_back(def ? menuCaption(def->menu, id) : std::string());
+    waitUntil([] { return QApplication::activePopupWidget() == nullptr; }, "menus to close");
     bool first = true;
     for (const std::string &caption : captions) {
         if (first) {
@@ -208,28 +221,48 @@ AppDriver &AppDriver::chooseMenu(std::string_view form, std::initializer_list<Co
                     ADD_FAILURE() << "no menu bar on " << name;
                     return;
                 }
+                // Opened as the menu bar opens it on a press; the real mouse
+                // path is covered end to end.
                 for (QAction *a : w->menuBar()->actions()) {
                     if (a->text() == QString::fromStdString(caption)) {
-                        const QPoint p = w->menuBar()->actionGeometry(a).center();
-                        QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {},
-                                          w->menuBar()->mapTo(w, p));
+                        w->menuBar()->setActiveAction(a);
                         return;
                     }
                 }
                 ADD_FAILURE() << "no menu " << caption;
             });
         } else {
-            waitUntil([] { return openPopup() != nullptr; }, "a menu to open");
+            waitUntil(
+                [caption] {
+                    QMenu *m = openPopup();
+                    if (m == nullptr)
+                        return false;
+                    for (QAction *a : m->actions()) {
+                        if (a->text() == QString::fromStdString(caption))
+                            return true;
+                    }
+                    return false;
+                },
+                "a menu holding " + caption);
             then([caption] {
                 QMenu *m = openPopup();
                 if (m == nullptr)
                     return;
-                for (QAction *a : m->actions()) {
-                    if (a->text() == QString::fromStdString(caption)) {
-                        QTest::mouseClick(m->windowHandle(), Qt::LeftButton, {},
-                                          m->actionGeometry(a).center());
-                        return;
-                    }
+                // The arrow keys walk to the item; Right opens a submenu and
+                // Return chooses a command, as from the keyboard.
+                const QList<QAction *> items = m->actions();
+                int target = -1;
+                for (int i = 0; i < items.size(); ++i) {
+                    if (items[i]->text() == QString::fromStdString(caption))
+                        target = i;
+                }
+                if (target >= 0) {
+                    int current = int(items.indexOf(m->activeAction()));
+                    for (; current < target; ++current)
+                        QTest::keyClick(m->windowHandle(), Qt::Key_Down);
+                    QTest::keyClick(m->windowHandle(),
+                                    items[target]->menu() ? Qt::Key_Right : Qt::Key_Return);
+                    return;
                 }
                 ADD_FAILURE() << "no menu item " << caption;
             });

@@ -52,12 +52,20 @@ public:
     FormManager &manager() { return manager_; }
 
 private:
+    struct Entry {
+        Step act{};                     // an action, or
+        std::function<bool()> until{};  // a condition to wait for
+        std::string what{};
+    };
     void next();
+    void abort();
 
     qt::QtWindowSystem windows_;
     FormManager manager_;
-    std::vector<Step> steps_;
+    std::vector<Entry> steps_;
     std::size_t nextStep_ = 0;
+    qint64 waitingSince_ = -1;
+    bool aborted_ = false;
 };
 
 }  // namespace veltrano::testing_support
