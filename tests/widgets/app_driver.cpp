@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <qpa/qwindowsysteminterface.h>
 
@@ -42,16 +43,30 @@ AppDriver &AppDriver::waitForTop(std::string_view form)
         name + " on top and active");
 }
 
+AppDriver &AppDriver::start()
+{
+    return waitForTop("frmdisclaimer")
+        .then([this] { closeRequest("frmdisclaimer"); })
+        .waitForTop("Form1");
+}
+
+AppDriver &AppDriver::open(std::string_view form, std::string_view control,
+                           std::string_view target, int index)
+{
+    const std::string f(form), c(control);
+    return then([this, f, c, index] { click(f, c, index); }).waitForTop(target);
+}
+
 int AppDriver::run()
 {
     QTimer guard;
     guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [this] {
+    QObject::connect(&guard, &QTimer::timeout, &timers_, [this] {
         ADD_FAILURE() << "the script did not finish in time";
         abort();
     });
     guard.start(30000);
-    QTimer::singleShot(0, [this] { next(); });
+    QTimer::singleShot(0, &timers_, [this] { next(); });
     return manager_.run();
 }
 
@@ -65,6 +80,11 @@ void AppDriver::next()
 {
     if (manager_.ended() || aborted_)
         return;
+    const int level = QThread::currentThread()->loopLevel();
+    if (!runningAt_.empty() && level <= runningAt_.back()) {
+        QTimer::singleShot(1, &timers_, [this] { next(); });
+        return;
+    }
     if (nextStep_ >= steps_.size() || testing::Test::HasFatalFailure()) {
         // The script is over: end as EndProgram would.
         abort();
@@ -83,20 +103,22 @@ void AppDriver::next()
                 abort();
                 return;
             }
-            QTimer::singleShot(5, [this] { next(); });
+            QTimer::singleShot(5, &timers_, [this] { next(); });
             return;
         }
         waitingSince_ = -1;
         ++nextStep_;
-        QTimer::singleShot(0, [this] { next(); });
+        QTimer::singleShot(0, &timers_, [this] { next(); });
         return;
     }
     Step step = e.act;
     ++nextStep_;
     // Scheduled first: if this step opens a window, its nested loop runs the
     // next one.
-    QTimer::singleShot(0, [this] { next(); });
+    QTimer::singleShot(0, &timers_, [this] { next(); });
+    runningAt_.push_back(level);
     step();
+    runningAt_.pop_back();
 }
 
 qt::FormWindow *AppDriver::window(std::string_view form) const

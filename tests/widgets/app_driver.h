@@ -10,6 +10,7 @@
 #include "runtime/qt/qt_window_system.h"
 
 #include <QImage>
+#include <QObject>
 
 #include <functional>
 #include <initializer_list>
@@ -31,6 +32,12 @@ public:
     // Waits until the given form is the active window with input.
     AppDriver &waitForTop(std::string_view form);
     int run();
+
+    // Past the notice to the main window, as every session starts.
+    AppDriver &start();
+    // A click that opens a window, and the wait for it.
+    AppDriver &open(std::string_view form, std::string_view control, std::string_view target,
+                    int index = kNoIndex);
 
     // User actions, meant to be called inside steps.
     void click(std::string_view form, std::string_view control, int index = kNoIndex);
@@ -65,7 +72,12 @@ private:
     std::vector<Entry> steps_;
     std::size_t nextStep_ = 0;
     qint64 waitingSince_ = -1;
+    // The context of every timer the driver starts, so none outlives it.
+    QObject timers_;
     bool aborted_ = false;
+    // Loop levels at which steps are running. A step may process events (QTest
+    // does); the next step must wait for it unless it opened a nested loop.
+    std::vector<int> runningAt_;
 };
 
 }  // namespace veltrano::testing_support
