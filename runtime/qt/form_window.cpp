@@ -152,6 +152,14 @@ void FormWindow::resizeEvent(QResizeEvent *)
                          std::max(height() - menuHeight, stored.height()));
 }
 
-void FormWindow::report(ControlId id) { events_.click(def_, id); }
+void FormWindow::report(ControlId id)
+{
+    // Dispatched from the event loop, not from inside the input handler that
+    // saw the click: a ShowModal then runs its nested loop with no widget's
+    // event handling half done beneath it, and a second click of a burst
+    // finds the new window already on top and is dropped.
+    QMetaObject::invokeMethod(
+        this, [this, id] { events_.click(def_, id); }, Qt::QueuedConnection);
+}
 
 }  // namespace veltrano::qt

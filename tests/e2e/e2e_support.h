@@ -1,6 +1,7 @@
 // The fixture of the end-to-end tests: a session with the program started.
 #pragma once
 
+#include "forms/catalogue.h"
 #include "x_session.h"
 
 #include <QColor>
@@ -37,6 +38,37 @@ public:
         const QString id = x.windowsNamed("Veltrano DR-2").front();
         XSession::waitFor([&] { return x.activeWindow() == id; }, 3s);
         return id;
+    }
+
+    // A click in the middle of a control of a shown form, found by the
+    // form's table and the window's client position on screen.
+    void clickControl(const QString &title, std::string_view form, std::string_view control,
+                      int index = kNoIndex)
+    {
+        const FormDef *def = catalogue().find(form);
+        ASSERT_NE(def, nullptr);
+        const QString id = x.windowsNamed(title).value(0);
+        ASSERT_FALSE(id.isEmpty()) << "no window " << title.toStdString();
+        QRect client = x.geometry(id);
+        if (!def->menu.empty())
+            client.setTop(client.top() + client.height() - def->rect.height / 15);
+        for (const ControlDef &c : def->controls) {
+            if (c.name == control && c.index == index) {
+                x.clickAt(client.x() + (c.rect.left + c.rect.width / 2) / 15,
+                          client.y() + (c.rect.top + c.rect.height / 2) / 15);
+                return;
+            }
+        }
+        FAIL() << "no control " << control;
+    }
+
+    // Opens a window and waits until it is the active one.
+    bool opens(const QString &title)
+    {
+        if (!x.waitForWindow(title, 5s))
+            return false;
+        const QString id = x.windowsNamed(title).front();
+        return XSession::waitFor([&] { return x.activeWindow() == id; }, 3s);
     }
 
     // A click in the middle of a control of Form1, given in twips.

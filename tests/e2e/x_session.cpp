@@ -31,51 +31,6 @@ bool displayFree(int n)
            !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n));
 }
 
-quint32 be32(const uchar *p) { return quint32(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
-
-int shiftOf(quint32 mask)
-{
-    int shift = 0;
-    while (mask != 0 && (mask & 1u) == 0) {
-        mask >>= 1;
-        ++shift;
-    }
-    return shift;
-}
-
-// xwd's ZPixmap dump of a true-colour screen as an image. Xvfb hands out
-// three or four bytes a pixel depending on who asked first; the header says
-// which, and its masks say where each channel is.
-QImage decodeXwd(const QByteArray &data)
-{
-    if (data.size() < 100)
-        return {};
-    const auto *h = reinterpret_cast<const uchar *>(data.constData());
-    const quint32 headerSize = be32(h), width = be32(h + 16), height = be32(h + 20);
-    const quint32 byteOrder = be32(h + 28), bytesPerPixel = be32(h + 44) / 8;
-    const quint32 stride = be32(h + 48);
-    const quint32 red = be32(h + 56), green = be32(h + 60), blue = be32(h + 64);
-    const quint32 ncolors = be32(h + 76);
-    const qsizetype offset = qsizetype(headerSize) + qsizetype(ncolors) * 12;
-    if (width == 0 || bytesPerPixel < 3 || bytesPerPixel > 4 || stride < width * bytesPerPixel ||
-        data.size() < offset + qsizetype(stride) * height)
-        return {};
-    QImage img(int(width), int(height), QImage::Format_RGB32);
-    for (quint32 y = 0; y < height; ++y) {
-        const uchar *row = h + offset + qsizetype(y) * stride;
-        auto *out = reinterpret_cast<QRgb *>(img.scanLine(int(y)));
-        for (quint32 x = 0; x < width; ++x) {
-            const uchar *px = row + x * bytesPerPixel;
-            quint32 v = 0;
-            for (quint32 b = 0; b < bytesPerPixel; ++b)
-                v |= quint32(px[byteOrder == 0 ? b : bytesPerPixel - 1 - b]) << (8 * b);
-            out[x] = qRgb(int((v & red) >> shiftOf(red)), int((v & green) >> shiftOf(green)),
-                          int((v & blue) >> shiftOf(blue)));
-        }
-    }
-    return img;
-}
-
 }  // namespace
 
 XSession::XSession()
@@ -241,11 +196,14 @@ void XSession::closeWindow(const QString &windowId)
 
 QImage XSession::screenshot() const
 {
+    // ImageMagick's import: xwd -root was seen to return black for windows
+    // that were plainly drawn on screen.
     QProcess p;
     p.setProcessEnvironment(env());
-    p.start(QStringLiteral("xwd"), {"-root", "-silent"});
+    p.start(QStringLiteral("import"), {"-window", "root", "png:-"});
     p.waitForFinished(10000);
-    return decodeXwd(p.readAllStandardOutput());
+    QImage img = QImage::fromData(p.readAllStandardOutput(), "PNG");
+    return img.convertToFormat(QImage::Format_RGB32);
 }
 
 bool XSession::waitFor(const std::function<bool()> &condition, std::chrono::milliseconds timeout)

@@ -135,7 +135,8 @@ TEST(BuiltInPictures, AreShadedLikePhotographs)
 {
     for (const PictureCase &picture : kPictures) {
         SCOPED_TRACE(picture.path);
-        const QImage image = QImage(QString::fromLatin1(picture.path)).convertToFormat(QImage::Format_RGB32);
+        const QImage image =
+            QImage(QString::fromLatin1(picture.path)).convertToFormat(QImage::Format_RGB32);
         ASSERT_FALSE(image.isNull());
         QSet<QRgb> colours;
         for (int y = 0; y < image.height(); ++y)
@@ -173,7 +174,8 @@ TEST(BuiltInIcons, HoldA32And16ImageOf4BitsWithAMask)
             EXPECT_EQ(length, 40 + 16 * 4 + (colourRows + maskRows) * size);
             for (int c = 0; c < 16; ++c) {
                 const qsizetype at = offset + 40 + 4 * c;
-                const QRgb entryColour = qRgb(quint8(bytes[at + 2]), quint8(bytes[at + 1]), quint8(bytes[at]));
+                const QRgb entryColour =
+                    qRgb(quint8(bytes[at + 2]), quint8(bytes[at + 1]), quint8(bytes[at]));
                 EXPECT_TRUE(isStandardColour(entryColour)) << "palette entry " << c;
             }
         }
@@ -205,7 +207,10 @@ TEST(BuiltInIcons, DrawInStandardColoursOnATransparentGround)
         const QList<QImage> images = iconImages(icon.path);
         ASSERT_EQ(images.size(), 2) << icon.path;
         for (const QImage &image : images) {
-            SCOPED_TRACE(QStringLiteral("%1 at %2").arg(QString::fromLatin1(icon.path)).arg(image.width()).toStdString());
+            SCOPED_TRACE(QStringLiteral("%1 at %2")
+                             .arg(QString::fromLatin1(icon.path))
+                             .arg(image.width())
+                             .toStdString());
             QSet<QRgb> used;
             int strays = 0; // pixels neither fully transparent nor one of the 16 colours
             QPoint firstStray;
@@ -224,10 +229,13 @@ TEST(BuiltInIcons, DrawInStandardColoursOnATransparentGround)
             }
             EXPECT_EQ(strays, 0) << "first at " << firstStray.x() << "," << firstStray.y();
             const int last = image.width() - 1;
-            for (const QPoint corner : {QPoint(0, 0), QPoint(last, 0), QPoint(0, last), QPoint(last, last)})
-                EXPECT_EQ(qAlpha(image.pixel(corner)), 0) << "corner " << corner.x() << "," << corner.y();
+            for (const QPoint corner :
+                 {QPoint(0, 0), QPoint(last, 0), QPoint(0, last), QPoint(last, last)})
+                EXPECT_EQ(qAlpha(image.pixel(corner)), 0)
+                    << "corner " << corner.x() << "," << corner.y();
             for (const QRgb colour : icon.colours)
-                EXPECT_TRUE(used.contains(colour)) << "no pixel of #" << std::hex << (colour & 0xFFFFFF);
+                EXPECT_TRUE(used.contains(colour))
+                    << "no pixel of #" << std::hex << (colour & 0xFFFFFF);
         }
     }
 }
