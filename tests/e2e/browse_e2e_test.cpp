@@ -12,10 +12,27 @@ TEST_F(ProgramTest, SpaceRightAfterTheNoticeOpensTheCichlidSelector)
     x.key("space");
     ASSERT_TRUE(opens("Cichlids"));
     EXPECT_EQ(x.geometry(x.windowsNamed("Cichlids").front()), QRect(141, 125, 260, 122));
-    // Its close box acts as its "Previous Menu".
+}
+
+TEST_F(ProgramTest, EachSelectorsCloseBoxStepsBackOneWindow)
+{
+    ASSERT_FALSE(passNotice().isEmpty());
+    clickControl(kForm1, "Form1", "cmdcichlids");
+    ASSERT_TRUE(opens("Cichlids"));
+    clickControl("Cichlids", "frmcichlids", "cmdsacichlid");
+    ASSERT_TRUE(opens("Size of Cichlid"));
+    EXPECT_EQ(x.geometry(x.windowsNamed("Size of Cichlid").front()), QRect(173, 166, 303, 118));
+    x.closeWindow(x.windowsNamed("Size of Cichlid").front());
+    ASSERT_TRUE(opens("Cichlids"));
+    EXPECT_EQ(x.windowTitles(), (QStringList{kForm1, "Cichlids"}));
     x.closeWindow(x.windowsNamed("Cichlids").front());
-    ASSERT_TRUE(x.waitForNoWindow("Cichlids", 5s));
-    EXPECT_TRUE(opens(kForm1));
+    ASSERT_TRUE(opens(kForm1));
+    clickControl(kForm1, "Form1", "cmdcatfish");
+    ASSERT_TRUE(opens("Catfish"));
+    EXPECT_EQ(x.geometry(x.windowsNamed("Catfish").front()), QRect(171, 140, 311, 138));
+    x.closeWindow(x.windowsNamed("Catfish").front());
+    ASSERT_TRUE(opens(kForm1));
+    EXPECT_EQ(x.windowTitles(), QStringList{kForm1});
 }
 
 TEST_F(ProgramTest, DeepestChainLeavesFiveWindowsWithOnlyTheTopTakingInput)

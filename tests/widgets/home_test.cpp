@@ -148,6 +148,26 @@ TEST(Home, AboutBoxBlocksTheMainWindowWhichStaysPixelIdentical)
     app.run();
 }
 
+TEST(Home, ResizingShowsMoreBackColourOrCutsOffAndMovesNothing)
+{
+    AppDriver app;
+    app.start().then([&] {
+        qt::FormWindow *w = app.window("Form1");
+        const QRect exit = w->control({"cmdexit"})->geometry();
+        w->resize(800, 600);
+        QCoreApplication::processEvents();
+        const QImage larger = app.grab("Form1");
+        EXPECT_GT(larger.width(), 700);
+        EXPECT_EQ(larger.pixelColor(750, larger.height() - 5), QColor(0, 0xFF, 0xFF));
+        EXPECT_EQ(w->control({"cmdexit"})->geometry(), exit);
+        w->resize(300, 200);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w->control({"cmdexit"})->geometry(), exit);
+        EXPECT_FALSE(w->rect().contains(w->control({"cmdexit"})->mapTo(w, QPoint(0, 0))));
+    });
+    app.run();
+}
+
 struct EndCase {
     const char *name;
     std::function<void(AppDriver &)> script;
