@@ -25,43 +25,34 @@ void stop(std::unique_ptr<QProcess> &p)
     p.reset();
 }
 
-bool displayFree(int n)
-{
-    return !QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) &&
-           !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n));
-}
-
 }  // namespace
 
 XSession::XSession()
 {
-    for (int n = 90 + int(QCoreApplication::applicationPid() % 50); n < 400 && !ok_; n += 7) {
-        if (!displayFree(n))
-            continue;
-        display_ = QStringLiteral(":%1").arg(n);
-        xvfb_ = std::make_unique<QProcess>();
-        xvfb_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        xvfb_->setStandardOutputFile(QProcess::nullDevice());
-        xvfb_->setStandardErrorFile(QProcess::nullDevice());
-        xvfb_->start(QStringLiteral("Xvfb"), {display_, QStringLiteral("-screen"),
-                                              QStringLiteral("0"), QStringLiteral("1024x768x24"),
-                                              QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        if (!xvfb_->waitForStarted(3000)) {
-            stop(xvfb_);
-            continue;
-        }
-        const bool up = waitFor(
-            [&] {
-                return xvfb_->state() == QProcess::Running &&
-                       QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n));
-            },
-            3s);
-        if (!up) {
-            stop(xvfb_);
-            continue;
-        }
-        ok_ = true;
-    }
+    // Xvfb picks a free display itself and writes its number to the given
+    // descriptor, so sessions started side by side never race for one.
+    xvfb_ = std::make_unique<QProcess>();
+    xvfb_->setStandardErrorFile(QProcess::nullDevice());
+    xvfb_->start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                          QStringLiteral("-screen"), QStringLiteral("0"),
+                                          QStringLiteral("1024x768x24"),
+                                          QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    if (!xvfb_->waitForStarted(5000))
+        return;
+    QByteArray number;
+    waitFor(
+        [&] {
+            xvfb_->waitForReadyRead(100);
+            number += xvfb_->readAllStandardOutput();
+            return number.contains('\n') || xvfb_->state() != QProcess::Running;
+        },
+        10s);
+    bool parsed = false;
+    const int n = number.trimmed().toInt(&parsed);
+    if (!parsed || xvfb_->state() != QProcess::Running)
+        return;
+    display_ = QStringLiteral(":%1").arg(n);
+    ok_ = true;
     if (!ok_)
         return;
     wm_ = std::make_unique<QProcess>();
@@ -75,7 +66,7 @@ XSession::XSession()
                                                tool(QStringLiteral("wmctrl"), {"-m"}, &rc);
                                                return rc == 0;
                                            },
-                                           5s);
+                                           10s);
 }
 
 XSession::~XSession()
