@@ -63,9 +63,10 @@ int AppDriver::run()
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, &timers_, [this] {
         ADD_FAILURE() << "the script did not finish in time";
+        failed_ = true;
         abort();
     });
-    guard.start(30000);
+    guard.start(timeLimit_);
     QTimer::singleShot(0, &timers_, [this] { next(); });
     return manager_.run();
 }
@@ -100,6 +101,7 @@ void AppDriver::next()
                 waitingSince_ = now;
             if (now - waitingSince_ > 5000) {
                 ADD_FAILURE() << "timed out waiting for " << e.what;
+                failed_ = true;
                 abort();
                 return;
             }

@@ -32,6 +32,7 @@ public:
     // Waits until the given form is the active window with input.
     AppDriver &waitForTop(std::string_view form);
     int run();
+    void setTimeLimit(int milliseconds) { timeLimit_ = milliseconds; }
 
     // Past the notice to the main window, as every session starts.
     AppDriver &start();
@@ -56,6 +57,8 @@ public:
     QImage grab(std::string_view form) const;
 
     qt::QtWindowSystem &windows() { return windows_; }
+    // Whether the driver itself has reported a failure (a wait that timed out).
+    bool failed() const { return failed_; }
     FormManager &manager() { return manager_; }
 
 private:
@@ -75,6 +78,8 @@ private:
     // The context of every timer the driver starts, so none outlives it.
     QObject timers_;
     bool aborted_ = false;
+    bool failed_ = false;
+    int timeLimit_ = 30000;
     // Loop levels at which steps are running. A step may process events (QTest
     // does); the next step must wait for it unless it opened a nested loop.
     std::vector<int> runningAt_;

@@ -1,0 +1,103 @@
+#!/bin/sh
+# Runs every benchmark and prints every figure: start-up against the floor and
+# click-to-window latency under a private Xvfb with openbox, then label layout
+# and open/close cycles in-process on the offscreen platform.
+#
+#   sh bench/run.sh BUILD_DIR [startup] [clicks] [layout] [cycles]
+#
+# With no part named, all four run. The X server and the window manager are
+# started here and killed by process id when the script ends, however it ends.
+set -u
+
+build=${1:?usage: run.sh BUILD_DIR [startup] [clicks] [layout] [cycles]}
+shift
+parts=${*:-startup clicks layout cycles}
+bin="$build/bench"
+program="$build/veltrano"
+for f in "$program" "$bin/qt_floor" "$bin/startup_bench" "$bin/click_bench" \
+         "$bin/layout_bench" "$bin/cycle_bench"; do
+    if [ ! -x "$f" ]; then
+        echo "run.sh: $f is missing; build first" >&2
+        exit 1
+    fi
+done
+
+work=$(mktemp -d)
+xvfb_pid=
+wm_pid=
+cleanup() {
+    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    [ -n "$wm_pid" ] && wait "$wm_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && wait "$xvfb_pid" 2>/dev/null
+    wm_pid=
+    xvfb_pid=
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM HUP
+
+wants() {
+    case " $parts " in *" $1 "*) return 0 ;; esac
+    return 1
+}
+
+start_x() {
+    # Xvfb picks a free display and writes its number once it takes clients.
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+    xvfb_pid=$!
+    n=0
+    while ! grep -q . "$work/display" 2>/dev/null; do
+        n=$((n + 1))
+        if [ "$n" -gt 100 ] || ! kill -0 "$xvfb_pid" 2>/dev/null; then
+            echo "run.sh: Xvfb did not start" >&2
+            return 1
+        fi
+        sleep 0.1
+    done
+    DISPLAY=:$(head -n 1 "$work/display")
+    export DISPLAY
+    unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+    # Qt wants a private runtime directory and complains on every start without one.
+    mkdir -m 700 "$work/runtime"
+    XDG_RUNTIME_DIR="$work/runtime"
+    export XDG_RUNTIME_DIR
+    openbox >/dev/null 2>&1 &
+    wm_pid=$!
+    n=0
+    until wmctrl -m >/dev/null 2>&1; do
+        n=$((n + 1))
+        if [ "$n" -gt 100 ]; then
+            echo "run.sh: openbox did not start" >&2
+            return 1
+        fi
+        sleep 0.1
+    done
+}
+
+status=0
+if wants startup || wants clicks; then
+    start_x || exit 1
+    echo "X server $DISPLAY with openbox"
+    echo
+    if wants startup; then
+        "$bin/startup_bench" "$bin/qt_floor" "$program" 25 || status=1
+        echo
+    fi
+    if wants clicks; then
+        "$bin/click_bench" "$program" 20 || status=1
+        echo
+    fi
+    cleanup
+    work=$(mktemp -d)
+fi
+if wants layout; then
+    echo "Label layout (Google Benchmark, offscreen platform for the real font metrics)"
+    QT_QPA_PLATFORM=offscreen "$bin/layout_bench" --benchmark_min_time=0.1 || status=1
+    echo
+fi
+if wants cycles; then
+    QT_QPA_PLATFORM=offscreen "$bin/cycle_bench" 10000 || status=1
+    echo
+fi
+exit $status

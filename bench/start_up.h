@@ -1,0 +1,30 @@
+// Starting a program and timing it until its first window is on screen.
+#pragma once
+
+#include "x_probe.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace veltrano::bench {
+
+struct StartUp {
+    pid_t pid = 0;
+    xcb_window_t window = 0;
+    double milliseconds = 0;  // from the spawn to the window's first drawing
+    long peakKilobytes = 0;   // VmHWM at that moment
+};
+
+// Starts `argv` and waits until a window of it titled `title` is drawn. The
+// process is frozen the moment the window is seen, so its peak memory is read
+// as it was then; it runs on afterwards. Nothing (and the process killed) on
+// time-out.
+std::optional<StartUp> startUntilDrawn(XProbe &probe, const std::vector<std::string> &argv,
+                                       const std::string &title,
+                                       Clock::duration timeout = std::chrono::seconds(10));
+
+// Kills the program and waits for its window to go.
+void endProgram(XProbe &probe, const StartUp &started);
+
+}  // namespace veltrano::bench

@@ -1,0 +1,31 @@
+// Median, minimum and maximum of a series of samples, as every report here
+// gives them.
+#pragma once
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace veltrano::bench {
+
+struct Summary {
+    double median = 0;
+    double min = 0;
+    double max = 0;
+    std::size_t count = 0;
+};
+
+inline Summary summarize(std::vector<double> samples)
+{
+    Summary s{.count = samples.size()};
+    if (samples.empty())
+        return s;
+    std::sort(samples.begin(), samples.end());
+    const std::size_t n = samples.size();
+    s.median = n % 2 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2;
+    s.min = samples.front();
+    s.max = samples.back();
+    return s;
+}
+
+}  // namespace veltrano::bench

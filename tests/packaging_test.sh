@@ -1,0 +1,266 @@
+#!/bin/bash
+# Builds the Debian package from a configured and built tree and checks what a desktop and
+# dpkg will see of it: the files and their modes, the Depends, the menu entry, icons,
+# AppStream metadata and manual page, and lintian's verdict.
+#
+#   tests/packaging_test.sh BUILD_DIR
+#
+# Nothing is installed: the package is unpacked with dpkg -x into a scratch folder, which is
+# removed at the end along with everything cpack wrote. Needs no network.
+# Debian packages: cmake, dpkg-dev, binutils, file, desktop-file-utils, appstream, lintian.
+set -u
+
+if [ $# -ne 1 ] || [ ! -f "$1/CPackConfig.cmake" ]; then
+    echo "usage: $0 BUILD_DIR (a configured build tree with CPackConfig.cmake)" >&2
+    exit 2
+fi
+build=$(cd "$1" && pwd)
+cpack=${CPACK:-cpack}
+
+passed=0
+failed=0
+pass() { passed=$((passed + 1)); echo "ok   - $1"; }
+fail() { failed=$((failed + 1)); echo "FAIL - $1"; shift; [ $# -eq 0 ] || printf '       %s\n' "$@"; }
+# check NAME PROBLEM...: passes when no problem was found.
+check() {
+    local name=$1; shift
+    if [ $# -eq 0 ]; then pass "$name"; else fail "$name" "$@"; fi
+}
+finish() {
+    echo "$passed passed, $failed failed"
+    [ "$failed" -eq 0 ]
+    exit
+}
+
+missing_tools=()
+for tool in "$cpack" dpkg-deb dpkg-query readelf desktop-file-validate appstreamcli lintian; do
+    command -v "$tool" >/dev/null 2>&1 || missing_tools+=("$tool")
+done
+if [ ${#missing_tools[@]} -ne 0 ]; then
+    fail "tools present" "missing: ${missing_tools[*]}"
+    finish
+fi
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# The version the tree was configured with; every versioned file must agree with it.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+id=com.veltranofishguides.veltrano
+
+# --- Building ---------------------------------------------------------------------------
+# Into the scratch folder, so a package target run at the same time never shares files.
+if ! "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1; then
+    fail "cpack -G DEB builds the package" "$(tail -n 20 "$scratch/cpack.log")"
+    finish
+fi
+debs=("$scratch"/out/*.deb)
+if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
+    fail "cpack -G DEB builds one package" "found: ${debs[*]}"
+    finish
+fi
+deb=${debs[0]}
+pass "cpack -G DEB builds $(basename "$deb")"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+
+# --- Control fields ---------------------------------------------------------------------
+problems=()
+[ "$(field Package)" = veltrano ] || problems+=("Package: $(field Package)")
+[ "$(field Version)" = "$version" ] || problems+=("Version: $(field Version), tree: $version")
+[ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || problems+=("Architecture: $(field Architecture)")
+for f in Maintainer Section Priority Description; do
+    [ -n "$(field "$f")" ] || problems+=("no $f")
+done
+[ "$(basename "$deb")" = "veltrano_${version}_$(dpkg --print-architecture).deb" ] ||
+    problems+=("file name $(basename "$deb")")
+check "control fields" "${problems[@]}"
+
+# Depends: the Qt libraries, what Qt loads behind the linker's back, and the fonts the
+# forms' faces map to.
+depends=$(field Depends | tr ',' '\n' | sed 's/^ *//; s/ *(.*//; s/ *$//')
+in_depends() { grep -qx -- "$1" <<<"$depends"; }
+problems=()
+for p in libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins fonts-liberation2 fonts-dejavu-core libc6; do
+    in_depends "$p" || problems+=("missing $p")
+done
+check "Depends names the runtime packages" "${problems[@]}"
+
+# --- Contents ---------------------------------------------------------------------------
+dpkg-deb -c "$deb" >"$scratch/contents"
+# mode and path of every entry, with the leading ./ dropped
+awk '{ sub(/^\.\//, "", $6); print $1, $2, $6 }' "$scratch/contents" >"$scratch/entries"
+icon_dirs=(16x16 32x32 48x48 64x64 128x128 256x256)
+expected=(
+    "-rwxr-xr-x usr/bin/veltrano"
+    "-rw-r--r-- usr/share/applications/$id.desktop"
+    "-rw-r--r-- usr/share/metainfo/$id.metainfo.xml"
+    "-rw-r--r-- usr/share/icons/hicolor/scalable/apps/$id.svg"
+    "-rw-r--r-- usr/share/man/man1/veltrano.1.gz"
+    "-rw-r--r-- usr/share/doc/veltrano/copyright"
+    "-rw-r--r-- usr/share/doc/veltrano/changelog.gz"
+)
+for d in "${icon_dirs[@]}"; do
+    expected+=("-rw-r--r-- usr/share/icons/hicolor/$d/apps/$id.png")
+done
+problems=()
+for e in "${expected[@]}"; do
+    mode=${e%% *} path=${e#* }
+    line=$(awk -v p="$path" '$3 == p' "$scratch/entries")
+    if [ -z "$line" ]; then
+        problems+=("missing $path")
+    elif [ "$line" != "$mode root/root $path" ]; then
+        problems+=("$line (want $mode root/root)")
+    fi
+done
+check "contents: binary, menu entry, metainfo, icons, manual page, copyright, changelog" "${problems[@]}"
+
+# Every other entry is a directory, and all are root's and world-readable.
+problems=()
+while read -r mode owner path; do
+    case "$mode" in
+        d*) [ "$mode $owner" = "drwxr-xr-x root/root" ] || problems+=("$mode $owner $path") ;;
+        -*) [ "$owner" = root/root ] || problems+=("$mode $owner $path")
+            printf '%s\n' "${expected[@]}" | grep -qx -- "$mode $path" || problems+=("unexpected $mode $path") ;;
+        *) problems+=("$mode $owner $path") ;;
+    esac
+done <"$scratch/entries"
+check "no other files; directories 0755 and everything owned by root" "${problems[@]}"
+
+root=$scratch/root
+dpkg -x "$deb" "$root"
+binary=$root/usr/bin/veltrano
+
+problems=()
+readelf -S "$binary" | grep -q '\.symtab' && problems+=("the binary keeps its symbol table")
+readelf -d "$binary" >/dev/null 2>&1 || problems+=("the binary is not an ELF file")
+check "binary is stripped" "${problems[@]}"
+
+# Each library the binary links, and the X11 platform plugin, must come from a package that
+# Depends names, or the program will not start on a machine that has only what apt installs.
+problems=()
+needed=$(readelf -d "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+owner_of() { dpkg-query -S "$1" 2>/dev/null | head -n 1 | cut -d: -f1; }
+# The package that holds a library as the loader finds it. dpkg knows each file by the path
+# it was packed under, which on a merged /usr may differ from the loader's by /usr, and the
+# soname is often a link to the real file.
+library_owner() {
+    local dir real candidate pkg
+    dir=$(dirname "$1")
+    real=$dir/$(basename "$(readlink -f "$1")")
+    for candidate in "$1" "$real" "${1#/usr}" "${real#/usr}" "/usr$1" "/usr$real"; do
+        pkg=$(owner_of "$candidate")
+        [ -n "$pkg" ] && { echo "$pkg"; return; }
+    done
+}
+for lib in $needed; do
+    file=$(ldconfig -p | awk -v l="$lib" '$1 == l { print $NF; exit }')
+    pkg=${file:+$(library_owner "$file")}
+    if [ -z "$pkg" ]; then
+        problems+=("$lib: no installed package holds it")
+    elif ! in_depends "$pkg"; then
+        problems+=("$lib comes from $pkg, which Depends does not name")
+    fi
+done
+plugin=$(owner_of '*/qt6/plugins/platforms/libqxcb.so')
+if [ -z "$plugin" ]; then
+    problems+=("no installed package holds the xcb platform plugin")
+elif ! in_depends "$plugin"; then
+    problems+=("the xcb platform plugin comes from $plugin, which Depends does not name")
+fi
+check "Depends covers every linked library and the platform plugin" "${problems[@]}"
+
+# --- Icons ------------------------------------------------------------------------------
+problems=()
+for d in "${icon_dirs[@]}"; do
+    png=$root/usr/share/icons/hicolor/$d/apps/$id.png
+    [ -f "$png" ] || continue
+    # The PNG signature, then the IHDR chunk: width and height as 32-bit big-endian.
+    read -r -a b < <(od -An -v -tu1 -w24 -N24 "$png")
+    signature="${b[*]:0:8}"
+    w=$(( (b[16] << 24) | (b[17] << 16) | (b[18] << 8) | b[19] ))
+    h=$(( (b[20] << 24) | (b[21] << 16) | (b[22] << 8) | b[23] ))
+    [ "$signature" = "137 80 78 71 13 10 26 10" ] || { problems+=("$d: not a PNG"); continue; }
+    [ "${w}x${h}" = "$d" ] || problems+=("$d holds a ${w}x${h} image")
+done
+svg=$root/usr/share/icons/hicolor/scalable/apps/$id.svg
+grep -q '<svg' "$svg" 2>/dev/null || problems+=("scalable icon is not an SVG")
+check "icons: each PNG has its directory's size; scalable is SVG" "${problems[@]}"
+
+# --- Menu entry -------------------------------------------------------------------------
+desktop=$root/usr/share/applications/$id.desktop
+out=$(desktop-file-validate "$desktop" 2>&1)
+rc=$?
+# Hints are advice; errors and warnings are faults.
+if [ $rc -ne 0 ] || grep -qE ': (error|warning):' <<<"$out"; then
+    fail "desktop-file-validate" "$out"
+else
+    pass "desktop-file-validate${out:+ (${out##*: hint: })}"
+fi
+
+key() { sed -n "s/^$1=//p" "$desktop" | head -n 1; }
+problems=()
+[ "$(key Type)" = Application ] || problems+=("Type=$(key Type)")
+[ "$(key Name)" = "Veltrano DR-2" ] || problems+=("Name=$(key Name)")
+# The program takes no arguments, so no field codes.
+[ "$(key Exec)" = veltrano ] || problems+=("Exec=$(key Exec)")
+[ "$(key Icon)" = "$id" ] || problems+=("Icon=$(key Icon), want the installed icon's name $id")
+[ "$(key Terminal)" = false ] || problems+=("Terminal=$(key Terminal)")
+for c in Education Science; do
+    tr ';' '\n' <<<"$(key Categories)" | grep -qx "$c" || problems+=("Categories lack $c")
+done
+[ -x "$root/usr/bin/$(key Exec)" ] || problems+=("Exec names no installed binary")
+check "menu entry starts the installed binary with the installed icon" "${problems[@]}"
+
+# --- AppStream --------------------------------------------------------------------------
+metainfo=$root/usr/share/metainfo/$id.metainfo.xml
+if out=$(appstreamcli validate --no-net "$metainfo" 2>&1); then
+    pass "appstreamcli validate --no-net"
+else
+    fail "appstreamcli validate --no-net" "$out"
+fi
+
+problems=()
+component_id=$(sed -n 's:.*<id>\(.*\)</id>.*:\1:p' "$metainfo" | head -n 1)
+launchable=$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:p' "$metainfo")
+newest=$(sed -n 's:.*<release version="\([^"]*\)".*:\1:p' "$metainfo" | head -n 1)
+[ "$component_id" = "$id" ] || problems+=("component id $component_id")
+[ "$launchable" = "$id.desktop" ] || problems+=("launchable $launchable, menu entry $id.desktop")
+[ "$newest" = "$version" ] || problems+=("newest release $newest, package $version")
+grep -q "<binary>veltrano</binary>" "$metainfo" || problems+=("provides no binary veltrano")
+check "metainfo names the menu entry, the binary and this release" "${problems[@]}"
+
+# --- Manual page and documents ----------------------------------------------------------
+man=$root/usr/share/man/man1/veltrano.1.gz
+changelog=$root/usr/share/doc/veltrano/changelog.gz
+problems=()
+for gz in "$man" "$changelog"; do
+    [ -f "$gz" ] || continue
+    gzip -t "$gz" 2>/dev/null || { problems+=("$(basename "$gz") is not gzip"); continue; }
+    # Header: flags byte 3 (no FNAME), mtime bytes 4-7 zero, so builds are reproducible.
+    read -r -a b < <(od -An -v -tu1 -w8 -N8 "$gz")
+    [ $(( b[3] & 8 )) -eq 0 ] && [ "${b[*]:4:4}" = "0 0 0 0" ] ||
+        problems+=("$(basename "$gz") carries a name or time stamp")
+done
+th=$(zcat "$man" 2>/dev/null | grep -m1 '^\.TH')
+[[ "$th" == ".TH VELTRANO 1 "*"\"Veltrano $version\""* ]] || problems+=("manual page header: $th")
+zcat "$man" 2>/dev/null | grep -qx '\.SH NAME' || problems+=("manual page has no NAME section")
+top=$(zcat "$changelog" 2>/dev/null | head -n 1)
+[[ "$top" == "veltrano ($version) "* ]] || problems+=("changelog starts: $top")
+grep -q '^Copyright: ' "$root/usr/share/doc/veltrano/copyright" 2>/dev/null ||
+    problems+=("copyright has no Copyright field")
+check "manual page, changelog and copyright" "${problems[@]}"
+
+# --- lintian ----------------------------------------------------------------------------
+# Errors fail; warnings and infos are listed for whoever reads the log.
+lintian --no-tag-display-limit --display-info "$deb" >"$scratch/lintian" 2>&1
+errors=$(grep '^E: ' "$scratch/lintian")
+if [ -n "$errors" ]; then
+    mapfile -t lines <<<"$errors"
+    fail "lintian reports no error" "${lines[@]}"
+else
+    pass "lintian reports no error"
+fi
+grep -E '^[WIP]: ' "$scratch/lintian" | sed 's/^/       /'
+
+finish
