@@ -1,10 +1,11 @@
 # The two set-up commands: `make run` and `make test`. Both install what is
 # missing first, so they work on a fresh Debian 12 machine.
 BUILD_DIR ?= build
+SANITIZE_DIR ?= build-asan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build run test test-unit test-widgets test-e2e clean
+.PHONY: deps configure build run test test-unit test-widgets test-e2e test-sanitize clean
 
 deps:
 	@sh tools/install-deps
@@ -20,6 +21,16 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory test-sanitize
+
+# The unit and widget suites again, built with AddressSanitizer (leaks
+# included) and UndefinedBehaviorSanitizer; any report fails the run.
+test-sanitize: deps
+	@cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DVELTRANO_SANITIZE=ON >/dev/null
+	@cmake --build $(SANITIZE_DIR) -j $(JOBS) --target unit_tests widget_tests
+	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	VELTRANO_RANDOM_ACTIONS=1000 \
+	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS) -L 'unit|widgets'
 
 test-unit: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -L unit
@@ -31,4 +42,4 @@ test-e2e: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -L e2e
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)

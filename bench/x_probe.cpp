@@ -95,6 +95,13 @@ void XProbe::watch(xcb_window_t id, bool overrideRedirect)
     w.id = id;
     w.overrideRedirect = overrideRedirect;
     w.seenLate = attrs->map_state != XCB_MAP_STATE_UNMAPPED;
+    if (w.seenLate) {
+        // Nothing stood between its creation and its map (a popup goes
+        // round no window manager). Its drawing is not timed; it counts as
+        // shown from now, for whoever only waits to click on it.
+        w.mapped = true;
+        w.mappedAt = Clock::now();
+    }
 }
 
 void XProbe::handle(xcb_generic_event_t *event, Clock::time_point at)
@@ -240,7 +247,7 @@ const WatchedWindow *XProbe::drawnWindow(std::string_view title, pid_t pid,
 const WatchedWindow *XProbe::drawnPopup(Clock::time_point since)
 {
     for (const auto &[id, w] : windows_) {
-        if (w.overrideRedirect && !w.seenLate && w.mapped && w.drawnAt && w.mappedAt >= since)
+        if (w.overrideRedirect && w.mapped && (w.drawnAt || w.seenLate) && w.mappedAt >= since)
             return &w;
     }
     return nullptr;

@@ -30,7 +30,7 @@ struct WatchedWindow {
     xcb_window_t id = 0;
     bool overrideRedirect = false;
     // Already mapped when the probe first saw it: its first drawing may have
-    // gone by unseen, so it is never reported as drawn.
+    // gone by unseen, so its drawing is never timed.
     bool seenLate = false;
     bool mapped = false;
     bool exposed = false;  // an Expose since the latest map
@@ -68,7 +68,8 @@ public:
     // A window titled `title` (of process `pid`, unless 0), mapped and drawn
     // after `since`.
     const WatchedWindow *drawnWindow(std::string_view title, pid_t pid, Clock::time_point since);
-    // An override-redirect window (a popup menu) mapped and drawn after `since`.
+    // An override-redirect window (a popup menu) mapped and drawn after
+    // `since`; one mapped before the probe could watch it counts as drawn.
     const WatchedWindow *drawnPopup(Clock::time_point since);
     const WatchedWindow *find(xcb_window_t id) const;
 
