@@ -1,12 +1,26 @@
 #include "forms/catalogue.h"
 #include "runtime/form_manager.h"
 #include "runtime/qt/application.h"
+#include "runtime/qt/platform_choice.h"
 #include "runtime/qt/qt_window_system.h"
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstdlib>
+
 int main(int, char **)
 {
+    const auto choice = veltrano::qt::choosePlatform(
+        std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
+    if (choice.noDisplay) {
+        std::fputs("veltrano: no display to show windows on (DISPLAY is not set)\n", stderr);
+        return 1;
+    }
+    if (!choice.platform.empty())
+        qputenv("QT_QPA_PLATFORM", choice.platform.c_str());
+    veltrano::qt::installFatalHandler();
+
     // The program takes no arguments: Qt sees only a fixed program name, so
     // none of its own options (-style, -stylesheet, -platform...) apply.
     int qtArgc = 1;

@@ -249,8 +249,9 @@ int main(int argc, char **argv)
             } else if (const std::optional<double> ms = walker.open(step, stack)) {
                 samples[step.row].push_back(*ms);
             } else {
-                std::fprintf(stderr, "click_bench: %s: no window \"%s\" drawn\n",
-                             rowName(step).c_str(), windowTitle(*step.target).c_str());
+                std::fprintf(stderr, "click_bench: %s: no window \"%s\" drawn in time; %s",
+                             rowName(step).c_str(), windowTitle(*step.target).c_str(),
+                             probe.describe(windowTitle(*step.target)).c_str());
                 ++failures;
             }
             if (failures > 0)

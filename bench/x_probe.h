@@ -72,6 +72,9 @@ public:
     // `since`; one mapped before the probe could watch it counts as drawn.
     const WatchedWindow *drawnPopup(Clock::time_point since);
     const WatchedWindow *find(xcb_window_t id) const;
+    // What the probe knows of the windows titled `title`, for a report on
+    // why one was not seen.
+    std::string describe(std::string_view title);
 
     std::optional<Geometry> geometry(xcb_window_t id);
     xcb_window_t activeWindow();

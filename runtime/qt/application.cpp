@@ -7,7 +7,25 @@
 #include <QStyle>
 #include <QStyleFactory>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace veltrano::qt {
+
+void installFatalHandler()
+{
+    static const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext &context, const QString &message) {
+            if (type != QtFatalMsg) {
+                previous(type, context, message);
+                return;
+            }
+            const QByteArray line = message.section(QLatin1Char('\n'), 0, 0).toLocal8Bit();
+            std::fprintf(stderr, "%s\n", line.constData());
+            std::fflush(stderr);
+            std::_Exit(1);
+        });
+}
 
 void configureApplication(std::string_view applicationTitle)
 {

@@ -5,6 +5,10 @@
 
 namespace veltrano::qt {
 
+// Makes a fatal error of Qt's one line on standard error and exit status 1,
+// instead of an abort with a core dump.
+void installFatalHandler();
+
 // The font substitutions, the default font, a fixed style and the
 // application's name for the window system (its window class); no display
 // name, so Qt appends nothing to window titles.

@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <X11/Xlib.h>
+
 namespace veltrano::e2e {
 
 using namespace std::chrono_literals;
@@ -27,7 +29,7 @@ void stop(std::unique_ptr<QProcess> &p)
 
 }  // namespace
 
-XSession::XSession()
+XSession::XSession(Manager manager)
 {
     // Xvfb picks a free display itself and writes its number to the given
     // descriptor, so sessions started side by side never race for one.
@@ -53,7 +55,7 @@ XSession::XSession()
         return;
     display_ = QStringLiteral(":%1").arg(n);
     ok_ = true;
-    if (!ok_)
+    if (!ok_ || manager == Manager::Absent)
         return;
     wm_ = std::make_unique<QProcess>();
     wm_->setProcessEnvironment(env());
@@ -96,10 +98,15 @@ QString XSession::tool(const QString &program, const QStringList &args, int *exi
     return QString::fromLocal8Bit(p.readAllStandardOutput());
 }
 
-void XSession::startProgram(const QStringList &args)
+void XSession::startProgram(const QStringList &args, const QProcessEnvironment &extra,
+                            const QStringList &unset)
 {
     program_ = std::make_unique<QProcess>();
-    program_->setProcessEnvironment(env());
+    QProcessEnvironment e = env();
+    e.insert(extra);
+    for (const QString &name : unset)
+        e.remove(name);
+    program_->setProcessEnvironment(e);
     program_->setProcessChannelMode(QProcess::ForwardedChannels);
     program_->start(QStringLiteral(VELTRANO_BINARY), args);
     program_->waitForStarted(5000);
@@ -183,6 +190,38 @@ void XSession::key(const QString &keys) { tool(QStringLiteral("xdotool"), {"key"
 void XSession::closeWindow(const QString &windowId)
 {
     tool(QStringLiteral("wmctrl"), {"-i", "-c", windowId});
+}
+
+void XSession::killServer()
+{
+    if (xvfb_) {
+        xvfb_->kill();
+        xvfb_->waitForFinished(3000);
+    }
+}
+
+void XSession::deleteWindow(const QString &windowId)
+{
+    Display *d = XOpenDisplay(display_.toLocal8Bit().constData());
+    if (d == nullptr)
+        return;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = Window(windowId.toULong());
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, e.xclient.window, False, NoEventMask, &e);
+    XFlush(d);
+    XCloseDisplay(d);
+}
+
+QStringList XSession::searchWindows(const QString &title) const
+{
+    return tool(QStringLiteral("xdotool"),
+                {"search", "--onlyvisible", "--name", "^" + QRegularExpression::escape(title) + "$"})
+        .split('\n', Qt::SkipEmptyParts);
 }
 
 QImage XSession::screenshot() const

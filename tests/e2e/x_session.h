@@ -17,7 +17,8 @@ namespace veltrano::e2e {
 
 class XSession {
 public:
-    XSession();
+    enum class Manager { Openbox, Absent };
+    explicit XSession(Manager manager = Manager::Openbox);
     ~XSession();
     XSession(const XSession &) = delete;
     XSession &operator=(const XSession &) = delete;
@@ -29,7 +30,11 @@ public:
     QString tool(const QString &program, const QStringList &args, int *exitCode = nullptr) const;
 
     // Starts the program under test.
-    void startProgram(const QStringList &args = {});
+    // `env` is added to this session's environment, `unset` removed from it.
+    void startProgram(const QStringList &args = {}, const QProcessEnvironment &env = {},
+                      const QStringList &unset = {});
+    // Stops the X server under the running program.
+    void killServer();
     QProcess &program() { return *program_; }
     // Waits for the program to end; its exit code, or nothing on time-out/crash.
     std::optional<int> waitForExit(std::chrono::milliseconds timeout);
@@ -47,6 +52,11 @@ public:
     void clickAt(int x, int y);
     void key(const QString &keys);
     void closeWindow(const QString &windowId);  // the window manager's close request
+    // WM_DELETE_WINDOW sent straight to the window, as a close box does
+    // where no window manager runs.
+    void deleteWindow(const QString &windowId);
+    // Windows with this exact name, found without a window manager.
+    QStringList searchWindows(const QString &title) const;
 
     // The whole screen.
     QImage screenshot() const;
