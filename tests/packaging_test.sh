@@ -43,6 +43,10 @@ fi
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+# lintian leaves its ELF cache files behind in TMPDIR; keep them, and every other tool's,
+# in the scratch folder.
+export TMPDIR=$scratch/tmp
+mkdir "$TMPDIR"
 
 # The version the tree was configured with; every versioned file must agree with it.
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")

@@ -1,6 +1,8 @@
 #include "runtime/qt/assets.h"
 
+#include <QCoreApplication>
 #include <QPixmapCache>
+#include <QPointer>
 #include <QString>
 
 namespace veltrano::qt {
@@ -35,15 +37,42 @@ QPixmap picture(Picture which)
     return pm;
 }
 
+namespace {
+
+// One QIcon of each, decoded once and shared by every window: rendered icon
+// images are cached by the icon's own key, so a fresh QIcon per window kept
+// adding images to the cache that no later window could use. The store goes
+// with the application object.
+class IconStore final : public QObject {
+public:
+    explicit IconStore(QObject *parent)
+        : QObject(parent), application(QStringLiteral(":/assets/app.ico")),
+          about(QStringLiteral(":/assets/about.ico"))
+    {
+    }
+    const QIcon application;
+    const QIcon about;
+};
+
+const IconStore &iconStore()
+{
+    static QPointer<IconStore> store;
+    if (store.isNull())
+        store = new IconStore(QCoreApplication::instance());
+    return *store;
+}
+
+}  // namespace
+
 QIcon icon(Icon which)
 {
     switch (which) {
     case Icon::None:
         return {};
     case Icon::Application:
-        return QIcon(QStringLiteral(":/assets/app.ico"));
+        return iconStore().application;
     case Icon::About:
-        return QIcon(QStringLiteral(":/assets/about.ico"));
+        return iconStore().about;
     }
     return {};
 }

@@ -9,10 +9,37 @@
 #include <QCloseEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPaintEvent>
+#include <QPainter>
 
 #include <algorithm>
 
 namespace veltrano::qt {
+
+namespace {
+
+// The client area paints its back colour itself rather than through its
+// palette: a palette of its own would pass down to every push button, and
+// each button would then carry a palette unlike any other, which defeats
+// the style's cache of drawn button faces (it grew with every window opened).
+class ClientArea final : public QWidget {
+public:
+    ClientArea(QColor back, QWidget *parent) : QWidget(parent), back_(back)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPainter(this).fillRect(event->rect(), back_);
+    }
+
+private:
+    QColor back_;
+};
+
+}  // namespace
 
 FormWindow::FormWindow(const FormDef &def, WindowEvents &events) : def_(def), events_(events)
 {
@@ -28,11 +55,7 @@ FormWindow::FormWindow(const FormDef &def, WindowEvents &events) : def_(def), ev
         for (const MenuItemDef &item : def.menu)
             buildMenu(nullptr, item);
     }
-    client_ = new QWidget(this);
-    client_->setAutoFillBackground(true);
-    QPalette pal = client_->palette();
-    pal.setColor(QPalette::Window, toQColor(def.back));
-    client_->setPalette(pal);
+    client_ = new ClientArea(toQColor(def.back), this);
     buildControls();
 
     const QRect r = toPixels(def.rect);

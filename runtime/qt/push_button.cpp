@@ -3,8 +3,9 @@
 #include "runtime/qt/fonts.h"
 #include "runtime/qt/units.h"
 
-#include <QApplication>
 #include <QKeyEvent>
+
+#include <vector>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
@@ -18,12 +19,12 @@ PushButton::PushButton(const ControlDef &def, QWidget *parent) : QPushButton(par
     setDefault(false);
     setFocusPolicy(Qt::StrongFocus);
     setGeometry(toPixels(def.rect));
-    // The standard button colours, not the form's back colour that the
-    // client area would pass down; a stored back colour tints the face.
-    QPalette pal = QApplication::palette();
-    if (def.back)
+    // A stored back colour tints the face.
+    if (def.back) {
+        QPalette pal = palette();
         pal.setColor(QPalette::Button, toQColor(*def.back));
-    setPalette(pal);
+        setPalette(pal);
+    }
 }
 
 QStringList PushButton::captionLines() const
@@ -54,11 +55,31 @@ void PushButton::keyPressEvent(QKeyEvent *event)
     QPushButton::keyPressEvent(event);
 }
 
+namespace {
+
+// Every widget's palette is a copy with a key of its own, and the style
+// caches drawn button faces by that key: with each button's own palette the
+// cache filled up with faces that could never be used again. Buttons of one
+// colour therefore draw with one shared palette.
+QPalette sharedPalette(const QPalette &own)
+{
+    static std::vector<QPalette> shared;
+    for (const QPalette &p : shared) {
+        if (p == own)
+            return p;
+    }
+    shared.push_back(own);
+    return shared.back();
+}
+
+}  // namespace
+
 void PushButton::paintEvent(QPaintEvent *)
 {
     QStylePainter p(this);
     QStyleOptionButton opt;
     initStyleOption(&opt);
+    opt.palette = sharedPalette(opt.palette);
     opt.text.clear();
     p.drawControl(QStyle::CE_PushButton, opt);
 

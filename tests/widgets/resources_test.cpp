@@ -1,0 +1,116 @@
+// Opening and closing every form many times leaves nothing behind: the
+// QObjects and top-level widgets return to their count, and the resident
+// set stays put.
+#include "app_driver.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QtCore/private/qhooks_p.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <malloc.h>
+#include <iostream>
+
+namespace veltrano::testing_support {
+namespace {
+
+std::atomic<long> liveObjects{0};
+
+void added(QObject *) { ++liveObjects; }
+void removed(QObject *) { --liveObjects; }
+
+long heapInUseKb()
+{
+    return long(mallinfo2().uordblks / 1024);
+}
+
+// The resident set once the allocator has handed back what it holds free, so
+// that what is measured is what the program keeps, not how the allocator
+// caches.
+long residentKb()
+{
+    malloc_trim(0);
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').front().toLong();
+    }
+    return -1;
+}
+
+int cycles()
+{
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("VELTRANO_CYCLES", &ok);
+    return ok && n > 0 ? n : 100;
+}
+
+struct NoEvents final : WindowEvents {
+    void click(const FormDef &, ControlId) override {}
+    void closeRequest(const FormDef &) override {}
+};
+
+// One cycle: every form built, shown over the main window, drawn and
+// destroyed, as ShowModal and UnloadForm do.
+void cycle(qt::QtWindowSystem &ws, WindowHandle form1)
+{
+    for (const FormDef *f : catalogue().forms) {
+        if (f->name == "Form1")
+            continue;
+        const WindowHandle h = ws.build(*f);
+        ws.show(h, form1, true);
+        (void)ws.window(h)->clientArea()->grab();
+        ws.destroy(h);
+        // As the event loop would between two clicks.
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST(Resources, EveryFormOpenedAndClosedManyTimesLeavesNothingBehind)
+{
+    NoEvents events;
+    qt::QtWindowSystem ws;
+    ws.setListener(&events);
+    const WindowHandle form1 = ws.build(*catalogue().find("Form1"));
+    ws.show(form1, 0, false);
+    cycle(ws, form1);  // caches and lazy set-up happen once
+    QCoreApplication::processEvents();
+
+    qtHookData[QHooks::AddQObject] = reinterpret_cast<quintptr>(&added);
+    qtHookData[QHooks::RemoveQObject] = reinterpret_cast<quintptr>(&removed);
+    const qsizetype topLevels = QApplication::topLevelWidgets().size();
+    const qsizetype widgets = QApplication::allWidgets().size();
+    const long rssBefore = residentKb();
+    const long heapBefore = heapInUseKb();
+    const long n = cycles();
+    for (long i = 0; i < n; ++i)
+        cycle(ws, form1);
+    QCoreApplication::processEvents();
+    const long rssAfter = residentKb();
+    const long heapAfter = heapInUseKb();
+    const long objects = liveObjects.load();
+    qtHookData[QHooks::AddQObject] = 0;
+    qtHookData[QHooks::RemoveQObject] = 0;
+
+    std::cout << n << " cycles of " << catalogue().forms.size() - 1
+              << " forms: QObjects left " << objects << ", top-level widgets "
+              << topLevels << " -> " << QApplication::topLevelWidgets().size() << ", widgets "
+              << widgets << " -> " << QApplication::allWidgets().size() << ", resident "
+              << rssBefore << " kB -> " << rssAfter << " kB, heap in use " << heapBefore
+              << " kB -> " << heapAfter << " kB\n";
+    EXPECT_EQ(objects, 0);
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), topLevels);
+    EXPECT_EQ(QApplication::allWidgets().size(), widgets);
+    EXPECT_LT(heapAfter - heapBefore, 1024);
+    EXPECT_LT(rssAfter - rssBefore, 1024);
+    ws.destroy(form1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace
+}  // namespace veltrano::testing_support
