@@ -5,7 +5,7 @@ SANITIZE_DIR ?= build-asan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build run test test-unit test-widgets test-e2e test-sanitize clean
+.PHONY: deps configure build run test test-unit test-widgets test-e2e test-sanitize package clean
 
 deps:
 	@sh tools/install-deps
@@ -40,6 +40,10 @@ test-widgets: build
 
 test-e2e: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -L e2e
+
+# A Debian package of the program: build/veltrano_0.02_amd64.deb.
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)

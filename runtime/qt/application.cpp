@@ -30,6 +30,8 @@ void installFatalHandler()
 void configureApplication(std::string_view applicationTitle)
 {
     QCoreApplication::setApplicationName(toQString(applicationTitle));
+    // Matches the windows to the installed desktop entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.veltranofishguides.veltrano"));
     QApplication::setQuitOnLastWindowClosed(false);
     installFontSubstitutions();
     // The same look whatever theme or style the desktop asks for.
