@@ -5,7 +5,7 @@ SANITIZE_DIR ?= build-asan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build run test test-unit test-widgets test-e2e test-sanitize package clean
+.PHONY: deps configure build run test test-unit test-widgets test-e2e test-sanitize soak package clean
 
 deps:
 	@sh tools/install-deps
@@ -40,6 +40,14 @@ test-widgets: build
 
 test-e2e: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -L e2e
+
+# The random-input and resource tests at full size: 1,000,000 in-process
+# actions over four seeds, 10,000 rounds of every form, 20,000 actions end
+# to end. Long: tens of minutes.
+soak: build
+	VELTRANO_RANDOM_ACTIONS=250000 VELTRANO_CYCLES=10000 VELTRANO_E2E_ACTIONS=20000 \
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) --timeout 14400 \
+	  -R 'RandomInput|Resources'
 
 # A Debian package of the program: build/veltrano_0.02_amd64.deb.
 package: build

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <iostream>
+
 #include <gtest/gtest.h>
 
 #include <chrono>

@@ -182,7 +182,7 @@ QString XSession::activeWindow() const
 void XSession::clickAt(int x, int y)
 {
     tool(QStringLiteral("xdotool"),
-         {"mousemove", QString::number(x), QString::number(y), "click", "1"});
+         {"mousemove", QString::number(x), QString::number(y), "mousedown", "1", "mouseup", "1"});
 }
 
 void XSession::key(const QString &keys) { tool(QStringLiteral("xdotool"), {"key", keys}); }

@@ -1,0 +1,120 @@
+// Thousands of random clicks, keys and close requests against the real
+// binary; afterwards it still answers and ends cleanly.
+#include "e2e_support.h"
+
+#include <random>
+
+namespace veltrano::e2e {
+namespace {
+
+const QString kForm1 = "Veltrano DR-2";
+
+int e2eActions()
+{
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("VELTRANO_E2E_ACTIONS", &ok);
+    return ok && n > 0 ? n : 2000;
+}
+
+// Undoes what random clicks on the window frames did (minimised, shaded,
+// maximised windows), then closes every window above Form1, newest first,
+// and waits for Form1 to take input again.
+bool backToForm1(ProgramTest &t)
+{
+    for (const QString &title : t.x.windowTitles()) {
+        for (const QString &id : t.x.windowsNamed(title)) {
+            t.x.tool("wmctrl", {"-i", "-r", id, "-b", "remove,hidden,shaded"});
+            t.x.tool("wmctrl", {"-i", "-r", id, "-b", "remove,maximized_vert,maximized_horz"});
+        }
+    }
+    for (int guard = 0; guard < 20; ++guard) {
+        const QStringList titles = t.x.windowTitles();
+        if (titles == QStringList{kForm1}) {
+            t.x.tool("wmctrl", {"-i", "-a", t.x.windowsNamed(kForm1).value(0)});
+            return t.opens(kForm1);
+        }
+        if (titles.isEmpty())
+            return false;
+        const QString top = titles.back();
+        if (top == kForm1)
+            return false;
+        t.x.closeWindow(t.x.windowsNamed(top).value(0));
+        XSession::waitFor([&] { return t.x.windowTitles().size() < titles.size(); }, 3s);
+    }
+    return false;
+}
+
+TEST_F(ProgramTest, RandomInputLeavesTheProgramAnsweringAndItEndsCleanly)
+{
+    std::mt19937 rng(20261220);
+    const char *keys[] = {"Tab", "shift+Tab", "space", "Return", "KP_Enter", "Escape",
+                          "Left", "Right", "Up", "Down", "alt"};
+    int restarts = 0;
+    const int total = e2eActions();
+    ASSERT_FALSE(passNotice().isEmpty());
+    for (int done = 0; done < total;) {
+        // A batch of clicks and keys in one xdotool run, then a close request.
+        QStringList chain;
+        for (int i = 0; i < 40 && done < total; ++i, ++done) {
+            if (rng() % 2) {
+                int px = int(rng() % 640), py = int(rng() % 490);
+                // EXIT would end the run early; everything else is fair.
+                if (px >= 540 && py >= 430)
+                    px -= 300;
+                chain << "mousemove" << QString::number(px) << QString::number(py) << "mousedown"
+                      << "1" << "mouseup" << "1";
+            } else {
+                chain << "key" << keys[rng() % std::size(keys)];
+            }
+            chain << "sleep" << "0.005";
+        }
+        x.tool("xdotool", chain);
+        const QStringList titles = x.windowTitles();
+        if (titles.size() > 1 && rng() % 2) {
+            const QString victim = titles[1 + int(rng() % (titles.size() - 1))];
+            x.closeWindow(x.windowsNamed(victim).value(0));
+        }
+        if (x.program().state() != QProcess::Running) {
+            // File > Exit reached by chance: it must have ended cleanly.
+            ASSERT_EQ(x.program().exitStatus(), QProcess::NormalExit);
+            ASSERT_EQ(x.program().exitCode(), 0);
+            ++restarts;
+            x.startProgram();
+            ASSERT_FALSE(passNotice().isEmpty());
+        }
+    }
+    std::cout << total << " random actions, " << restarts << " clean ends by File > Exit\n";
+
+    // Still answering: back to the main window, the deepest chain there and
+    // back again, then EXIT.
+    // Escape first: random keys can leave the window manager cycling focus
+    // with the keyboard and pointer grabbed, where no click reaches a window.
+    bool back = false;
+    for (int attempt = 0; attempt < 3 && !back; ++attempt) {
+        QThread::msleep(300);
+        x.key("Escape");
+        back = backToForm1(*this);
+    }
+    ASSERT_TRUE(back) << x.windowTitles().join(", ").toStdString();
+    // A click on the bare background first, which any state the random
+    // clicks left behind (a menu bar in keyboard mode, say) gives up to.
+    x.clickAt(320, 39 + 360);
+    QThread::msleep(200);
+    clickControl(kForm1, "Form1", "cmdcichlids");
+    ASSERT_TRUE(opens("Cichlids"));
+    clickControl("Cichlids", "frmcichlids", "cmdsacichlid");
+    ASSERT_TRUE(opens("Size of Cichlid"));
+    clickControl("Size of Cichlid", "frmcichsizesa", "Command2");
+    ASSERT_TRUE(opens("Medium Sized Cichlids (A-M)"));
+    clickControl("Medium Sized Cichlids (A-M)", "frmmediumcichlid", "cmdeartheat");
+    ASSERT_TRUE(opens("Eartheater (Geophagus jurupari)"));
+    EXPECT_EQ(x.windowTitles().size(), 5);
+    ASSERT_TRUE(backToForm1(*this));
+    clickForm1Control(8160, 5880, 1335, 615);
+    const auto status = x.waitForExit(5s);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 0);
+}
+
+}  // namespace
+}  // namespace veltrano::e2e
