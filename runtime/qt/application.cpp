@@ -1,5 +1,6 @@
 #include "runtime/qt/application.h"
 
+#include "runtime/qt/accessibility.h"
 #include "runtime/qt/fonts.h"
 #include "runtime/qt/units.h"
 
@@ -38,6 +39,7 @@ void configureApplication(std::string_view applicationTitle)
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setPalette(QApplication::style()->standardPalette());
     QApplication::setFont(defaultFont());
+    installAccessibility();
 }
 
 }  // namespace veltrano::qt

@@ -1,5 +1,6 @@
 #include "runtime/qt/label_view.h"
 
+#include "runtime/qt/accessibility.h"
 #include "runtime/qt/fonts.h"
 #include "runtime/qt/units.h"
 
@@ -13,6 +14,9 @@ LabelView::LabelView(const ControlDef &def, QWidget *parent) : QLabel(parent), d
     setFont(def.font ? toQFont(*def.font) : defaultFont());
     setTextFormat(Qt::PlainText);
     setText(toQString(def.caption));
+    // Speech gets the words, not the runs of spaces that place them.
+    setAccessibleName(foldedForSpeech(def.caption));
+    setAccessibleDescription(toQString(def.caption));
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setGeometry(toPixels(def.rect));

@@ -24,6 +24,8 @@ void PictureView::paintEvent(QPaintEvent *)
         return;
     QPainter p(this);
     if (!def_.stretch) {
+        // Smooth when a high-density screen enlarges it.
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.drawPixmap(0, 0, picture_);
         return;
     }

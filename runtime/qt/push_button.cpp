@@ -1,5 +1,6 @@
 #include "runtime/qt/push_button.h"
 
+#include "runtime/qt/accessibility.h"
 #include "runtime/qt/fonts.h"
 #include "runtime/qt/units.h"
 
@@ -15,6 +16,8 @@ PushButton::PushButton(const ControlDef &def, QWidget *parent) : QPushButton(par
 {
     setFont(def.font ? toQFont(*def.font) : defaultFont());
     setText(toQString(def.caption));
+    if (def.caption.empty())
+        setAccessibleName(blankButtonName());
     setAutoDefault(false);
     setDefault(false);
     setFocusPolicy(Qt::StrongFocus);
