@@ -149,17 +149,24 @@ private:
         return list;
     }
 
-    bool settled() const
+    bool settled()
     {
         const auto stack = app_->stack();
         if (stack.empty())
             return app_->manager().ended();
         qt::FormWindow *top = app_->window(stack.back());
+        // Qt's offscreen platform, unlike a window manager, leaves no
+        // window active when a menu closes on a click elsewhere on the menu
+        // bar; give the activation back as the window manager does.
+        if (top && popupWasOpen_ && QApplication::activeWindow() == nullptr &&
+            QApplication::activePopupWidget() == nullptr)
+            top->activateWindow();
         return top && top->isVisible() && QApplication::activeWindow() == top;
     }
 
     void perform(const Input &a)
     {
+        popupWasOpen_ = QApplication::activePopupWidget() != nullptr;
         const auto windows = shownWindows();
         if (windows.empty())
             return;
@@ -266,6 +273,7 @@ private:
     std::size_t next_ = 0;
     long failedAt_ = -1;
     std::map<std::string, QImage> covered_;
+    bool popupWasOpen_ = false;
 };
 
 // Shrinks a failing action list by dropping chunks while it still fails.
