@@ -125,7 +125,7 @@ void AppDriver::next()
 
 qt::FormWindow *AppDriver::window(std::string_view form) const
 {
-    for (qt::FormWindow *w : const_cast<qt::QtWindowSystem &>(windows_).windows()) {
+    for (qt::FormWindow *w : windows_.windows()) {
         if (w->def().name == form)
             return w;
     }
@@ -135,7 +135,7 @@ qt::FormWindow *AppDriver::window(std::string_view form) const
 std::vector<std::string> AppDriver::shown() const
 {
     std::vector<std::string> names;
-    for (qt::FormWindow *w : const_cast<qt::QtWindowSystem &>(windows_).windows()) {
+    for (qt::FormWindow *w : windows_.windows()) {
         if (w->isVisible())
             names.emplace_back(w->def().name);
     }
