@@ -5,7 +5,7 @@ SANITIZE_DIR ?= build-asan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build run test test-unit test-widgets test-e2e test-sanitize soak package clean
+.PHONY: deps configure build run test test-unit test-widgets test-e2e test-sanitize soak bench package clean
 
 deps:
 	@sh tools/install-deps
@@ -48,6 +48,11 @@ soak: build
 	VELTRANO_RANDOM_ACTIONS=250000 VELTRANO_CYCLES=10000 VELTRANO_E2E_ACTIONS=20000 \
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) --timeout 14400 \
 	  -R 'RandomInput|Resources'
+
+# Start-up, click-to-window, layout and open/close benchmarks against a bare
+# Qt program, under a private Xvfb and openbox; see BENCHMARKS.md.
+bench: build
+	sh bench/run.sh $(BUILD_DIR)
 
 # A Debian package of the program: build/veltrano_0.02_amd64.deb.
 package: build

@@ -23,16 +23,16 @@ namespace veltrano::bench {
 struct ClickSource {
     const ControlDef *control = nullptr;
     std::vector<int> menuPath{};
-    std::vector<int> menuCounts{};  // items at each level of menuPath
+    std::vector<int> menuCounts{}; // items at each level of menuPath
 };
 
 struct Step {
     enum class Kind { Open, Close };
     Kind kind = Kind::Open;
-    const FormDef *form = nullptr;  // Open: the form clicked; Close: the form closed
-    const EventBinding *row = nullptr;  // Open only
-    const FormDef *target = nullptr;    // Open only
-    ClickSource source{};               // Open only
+    const FormDef *form = nullptr;     // Open: the form clicked; Close: the form closed
+    const EventBinding *row = nullptr; // Open only
+    const FormDef *target = nullptr;   // Open only
+    ClickSource source{};              // Open only
 };
 
 // The control a click on `name` means: array members share a name and its
@@ -99,7 +99,7 @@ inline void walk(const Catalogue &catalogue, const FormDef &form,
     }
 }
 
-}  // namespace detail
+} // namespace detail
 
 // One round, starting with the start-up form on top and ending there again.
 inline std::vector<Step> roundOfClicks(const Catalogue &catalogue)
@@ -124,4 +124,4 @@ inline std::string windowTitle(const FormDef &form)
     return form.caption.empty() ? std::string(" ") : std::string(form.caption);
 }
 
-}  // namespace veltrano::bench
+} // namespace veltrano::bench

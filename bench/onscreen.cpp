@@ -22,7 +22,9 @@ int main(int argc, char **argv)
     const std::optional<StartUp> s =
         startUntilDrawn(probe, std::vector<std::string>(argv + 2, argv + argc), argv[1]);
     if (!s) {
-        std::fprintf(stderr, "onscreen: no window \"%s\" drawn in time\n", argv[1]);
+        std::fprintf(stderr,
+                     "onscreen: no window \"%s\" drawn in time, or the command ended first\n",
+                     argv[1]);
         return 1;
     }
     std::printf("on screen after %.1f ms, peak resident memory %.1f MB\n", s->milliseconds,

@@ -38,9 +38,21 @@ std::optional<long> statusKilobytes(pid_t pid, const char *field)
     return std::nullopt;
 }
 
-void freezeProgram(pid_t pid) { kill(pid, SIGSTOP); }
+bool hasEnded(pid_t pid)
+{
+    int status = 0;
+    return waitpid(pid, &status, WNOHANG) == pid;
+}
 
-void resumeProgram(pid_t pid) { kill(pid, SIGCONT); }
+void freezeProgram(pid_t pid)
+{
+    kill(pid, SIGSTOP);
+}
+
+void resumeProgram(pid_t pid)
+{
+    kill(pid, SIGCONT);
+}
 
 void killProgram(pid_t pid)
 {
@@ -51,4 +63,4 @@ void killProgram(pid_t pid)
     waitpid(pid, &status, 0);
 }
 
-}  // namespace veltrano::bench
+} // namespace veltrano::bench

@@ -17,10 +17,13 @@ pid_t startProgram(const std::vector<std::string> &argv);
 // A "kB" field of /proc/PID/status (VmHWM, VmRSS...).
 std::optional<long> statusKilobytes(pid_t pid, const char *field);
 
+// Whether the process has ended; reaps it if so.
+bool hasEnded(pid_t pid);
+
 // Freezes the process, so what /proc says about it stays as it was.
 void freezeProgram(pid_t pid);
 void resumeProgram(pid_t pid);
 // Kills the process and reaps it.
 void killProgram(pid_t pid);
 
-}  // namespace veltrano::bench
+} // namespace veltrano::bench

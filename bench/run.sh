@@ -23,18 +23,19 @@ for f in "$program" "$bin/qt_floor" "$bin/startup_bench" "$bin/click_bench" \
 done
 
 work=$(mktemp -d)
+# Qt wants a private runtime directory and complains on every start without one.
+mkdir -m 700 "$work/runtime"
+XDG_RUNTIME_DIR="$work/runtime"
+export XDG_RUNTIME_DIR
 xvfb_pid=
 wm_pid=
-cleanup() {
-    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    [ -n "$wm_pid" ] && wait "$wm_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && wait "$xvfb_pid" 2>/dev/null
+stop_x() {
+    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
     wm_pid=
     xvfb_pid=
-    rm -rf "$work"
 }
-trap cleanup EXIT
+trap 'stop_x; rm -rf "$work"' EXIT
 trap 'exit 130' INT TERM HUP
 
 wants() {
@@ -58,10 +59,6 @@ start_x() {
     DISPLAY=:$(head -n 1 "$work/display")
     export DISPLAY
     unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-    # Qt wants a private runtime directory and complains on every start without one.
-    mkdir -m 700 "$work/runtime"
-    XDG_RUNTIME_DIR="$work/runtime"
-    export XDG_RUNTIME_DIR
     openbox >/dev/null 2>&1 &
     wm_pid=$!
     n=0
@@ -85,19 +82,18 @@ if wants startup || wants clicks; then
         echo
     fi
     if wants clicks; then
-        "$bin/click_bench" "$program" 20 || status=1
+        "$bin/click_bench" "$program" "$bin/qt_floor" 20 || status=1
         echo
     fi
-    cleanup
-    work=$(mktemp -d)
+    stop_x
 fi
 if wants layout; then
     echo "Label layout (Google Benchmark, offscreen platform for the real font metrics)"
-    QT_QPA_PLATFORM=offscreen "$bin/layout_bench" --benchmark_min_time=0.1 || status=1
+    "$bin/layout_bench" --benchmark_min_time=0.1 || status=1
     echo
 fi
 if wants cycles; then
-    QT_QPA_PLATFORM=offscreen "$bin/cycle_bench" 10000 || status=1
+    "$bin/cycle_bench" 10000 || status=1
     echo
 fi
 exit $status

@@ -12,11 +12,17 @@ std::optional<StartUp> startUntilDrawn(XProbe &probe, const std::vector<std::str
     if (s.pid == 0)
         return std::nullopt;
     const WatchedWindow *seen = nullptr;
-    const bool drawn = probe.waitUntil(
-        [&] { return (seen = probe.drawnWindow(title, s.pid, start)) != nullptr; },
+    bool ended = false;
+    probe.waitUntil(
+        [&] {
+            seen = probe.drawnWindow(title, s.pid, start);
+            ended = seen == nullptr && hasEnded(s.pid);
+            return seen != nullptr || ended;
+        },
         start + timeout);
-    if (!drawn) {
-        killProgram(s.pid);
+    if (seen == nullptr) {
+        if (!ended)
+            killProgram(s.pid);
         return std::nullopt;
     }
     freezeProgram(s.pid);
@@ -34,4 +40,4 @@ void endProgram(XProbe &probe, const StartUp &started)
                     Clock::now() + std::chrono::seconds(3));
 }
 
-}  // namespace veltrano::bench
+} // namespace veltrano::bench

@@ -12,14 +12,14 @@ namespace veltrano::bench {
 struct StartUp {
     pid_t pid = 0;
     xcb_window_t window = 0;
-    double milliseconds = 0;  // from the spawn to the window's first drawing
-    long peakKilobytes = 0;   // VmHWM at that moment
+    double milliseconds = 0; // from the spawn to the window's first drawing
+    long peakKilobytes = 0;  // VmHWM at that moment
 };
 
 // Starts `argv` and waits until a window of it titled `title` is drawn. The
 // process is frozen the moment the window is seen, so its peak memory is read
-// as it was then; it runs on afterwards. Nothing (and the process killed) on
-// time-out.
+// as it was then; it runs on afterwards. Nothing if the process ends first,
+// or on time-out (the process killed).
 std::optional<StartUp> startUntilDrawn(XProbe &probe, const std::vector<std::string> &argv,
                                        const std::string &title,
                                        Clock::duration timeout = std::chrono::seconds(10));
@@ -27,4 +27,4 @@ std::optional<StartUp> startUntilDrawn(XProbe &probe, const std::vector<std::str
 // Kills the program and waits for its window to go.
 void endProgram(XProbe &probe, const StartUp &started);
 
-}  // namespace veltrano::bench
+} // namespace veltrano::bench

@@ -1,13 +1,18 @@
 // startup_bench FLOOR PROGRAM [ROUNDS]
 //
-// Starts the floor and the program by turns under one X server, ROUNDS times
-// each, and reports the time from start to the first window on screen and the
-// peak resident memory then, with the program's medians over the floor's.
-// The turns alternate which goes first, so a drift of the machine's load
-// falls on both alike.
+// Starts the floor, the floor with text, and the program by turns under one X
+// server, ROUNDS times each, and reports the time from start to the first
+// window on screen and the peak resident memory then, with the program's
+// medians over the floor's. Each round starts with a different one of the
+// three, so a drift of the machine's load falls on all alike.
+//
+// The floor with text (FLOOR --text) is the floor with one label in its
+// window: what Qt costs before it can draw any text, which the bare floor
+// never does and the program's notice must.
 #include "start_up.h"
 #include "stats.h"
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 
@@ -24,28 +29,33 @@ struct Subject {
     int failures = 0;
 };
 
-bool runOnce(XProbe &probe, Subject &subject, bool keep)
+void runOnce(XProbe &probe, Subject &subject, bool keep)
 {
     probe.settle(std::chrono::milliseconds(30), std::chrono::seconds(1));
     const std::optional<StartUp> s = startUntilDrawn(probe, subject.argv, subject.title);
     if (!s) {
         ++subject.failures;
-        return false;
+        return;
     }
     if (keep) {
         subject.milliseconds.push_back(s->milliseconds);
         subject.megabytes.push_back(double(s->peakKilobytes) / 1024.0);
     }
     endProgram(probe, *s);
-    return true;
 }
 
-void printRow(const char *what, const Summary &s)
+void printRow(const std::string &what, const Summary &s)
 {
-    std::printf("  %-28s %8.1f %8.1f %8.1f\n", what, s.median, s.min, s.max);
+    std::printf("  %-30s %8.1f %8.1f %8.1f\n", what.c_str(), s.median, s.min, s.max);
 }
 
-}  // namespace
+void printVerdict(const char *what, double ratio)
+{
+    std::printf("  ratio of medians, %-12s %.2fx  (target at most 1.10x) %s\n", what, ratio,
+                ratio <= 1.10 ? "met" : "MISSED");
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -59,40 +69,46 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "startup_bench: %s\n", probe.error().c_str());
         return 1;
     }
-    Subject floor{.name = "floor", .argv = {argv[1]}, .title = "Floor"};
-    Subject program{.name = "veltrano", .argv = {argv[2]}, .title = "Disclaimer"};
+    std::array<Subject, 3> subjects{{
+        {.name = "floor", .argv = {argv[1]}, .title = "Floor"},
+        {.name = "floor with text", .argv = {argv[1], "--text"}, .title = "Floor"},
+        {.name = "veltrano (notice)", .argv = {argv[2]}, .title = "Disclaimer"},
+    }};
+    const Subject &floor = subjects[0];
+    const Subject &program = subjects[2];
 
     // One start of each first, unrecorded: the files are in the page cache
     // for every recorded one.
-    runOnce(probe, floor, false);
-    runOnce(probe, program, false);
+    for (Subject &s : subjects)
+        runOnce(probe, s, false);
     for (int r = 0; r < rounds; ++r) {
-        Subject &first = r % 2 ? program : floor;
-        Subject &second = r % 2 ? floor : program;
-        runOnce(probe, first, true);
-        runOnce(probe, second, true);
+        for (std::size_t i = 0; i < subjects.size(); ++i)
+            runOnce(probe, subjects[(std::size_t(r) + i) % subjects.size()], true);
     }
 
     std::printf("Start-up: from start to the first window on screen (%d rounds)\n", rounds);
-    std::printf("  %-28s %8s %8s %8s\n", "", "median", "min", "max");
+    std::printf("  %-30s %8s %8s %8s\n", "", "median", "min", "max");
+    for (const Subject &s : subjects)
+        printRow(std::string(s.name) + ", ms", summarize(s.milliseconds));
+    for (const Subject &s : subjects)
+        printRow(std::string(s.name) + ", peak RSS MB", summarize(s.megabytes));
     const Summary floorTime = summarize(floor.milliseconds);
     const Summary programTime = summarize(program.milliseconds);
-    const Summary floorMemory = summarize(floor.megabytes);
-    const Summary programMemory = summarize(program.megabytes);
-    printRow("floor, ms", floorTime);
-    printRow("veltrano (notice), ms", programTime);
-    printRow("floor, peak RSS MB", floorMemory);
-    printRow("veltrano, peak RSS MB", programMemory);
-    const double timeRatio = programTime.median / floorTime.median;
-    const double memoryRatio = programMemory.median / floorMemory.median;
-    std::printf("  ratio of medians, time        %.2fx  (target at most 1.10x) %s\n", timeRatio,
-                timeRatio <= 1.10 ? "met" : "MISSED");
-    std::printf("  ratio of medians, peak RSS    %.2fx  (target at most 1.10x) %s\n", memoryRatio,
-                memoryRatio <= 1.10 ? "met" : "MISSED");
-    if (floor.failures + program.failures > 0)
-        std::printf("  starts without a window in time: floor %d, veltrano %d\n", floor.failures,
-                    program.failures);
-    const bool complete = floorTime.count == std::size_t(rounds) &&
-                          programTime.count == std::size_t(rounds);
+    printVerdict("time", programTime.median / floorTime.median);
+    printVerdict("peak RSS",
+                 summarize(program.megabytes).median / summarize(floor.megabytes).median);
+    const Subject &text = subjects[1];
+    const double textTime = summarize(text.milliseconds).median;
+    const double textMemory = summarize(text.megabytes).median;
+    std::printf("  floor with text over the floor: time %.2fx, peak RSS %.2fx\n",
+                textTime / floorTime.median, textMemory / summarize(floor.megabytes).median);
+    std::printf("  veltrano over the floor with text: time %.2fx, peak RSS %.2fx\n",
+                programTime.median / textTime, summarize(program.megabytes).median / textMemory);
+    bool complete = true;
+    for (const Subject &s : subjects) {
+        if (s.failures > 0)
+            std::printf("  %s: %d starts without a window in time\n", s.name, s.failures);
+        complete = complete && s.milliseconds.size() == std::size_t(rounds);
+    }
     return complete ? 0 : 1;
 }

@@ -1,12 +1,19 @@
-// Median, minimum and maximum of a series of samples, as every report here
-// gives them.
+// The clock every benchmark here reads, and the median, minimum and maximum
+// of a series of samples, as every report gives them.
 #pragma once
 
 #include <algorithm>
-#include <cstdio>
+#include <chrono>
 #include <vector>
 
 namespace veltrano::bench {
+
+using Clock = std::chrono::steady_clock;
+
+inline double millisecondsBetween(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
 
 struct Summary {
     double median = 0;
@@ -28,4 +35,4 @@ inline Summary summarize(std::vector<double> samples)
     return s;
 }
 
-}  // namespace veltrano::bench
+} // namespace veltrano::bench

@@ -24,7 +24,7 @@ template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
 // quiet of settle) is seen soon after it holds. Events wake the poll at once.
 constexpr int kPollMs = 2;
 
-}  // namespace
+} // namespace
 
 XProbe::XProbe()
 {
@@ -81,8 +81,8 @@ void XProbe::sync()
 
 void XProbe::watch(xcb_window_t id, bool overrideRedirect)
 {
-    const std::uint32_t mask = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
-                               XCB_EVENT_MASK_PROPERTY_CHANGE;
+    const std::uint32_t mask =
+        XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(connection_, id, XCB_CW_EVENT_MASK, &mask);
     xcb_damage_create(connection_, xcb_generate_id(connection_), id,
                       XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
@@ -91,7 +91,7 @@ void XProbe::watch(xcb_window_t id, bool overrideRedirect)
     Reply<xcb_get_window_attributes_reply_t> attrs(xcb_get_window_attributes_reply(
         connection_, xcb_get_window_attributes(connection_, id), nullptr));
     if (!attrs)
-        return;  // gone already
+        return; // gone already
     WatchedWindow &w = windows_[id];
     w.id = id;
     w.overrideRedirect = overrideRedirect;
@@ -110,7 +110,7 @@ void XProbe::handle(xcb_generic_event_t *event, Clock::time_point at)
     lastEvent_ = at;
     const std::uint8_t type = event->response_type & 0x7F;
     if (type == 0)
-        return;  // an error: a window went before a request about it arrived
+        return; // an error: a window went before a request about it arrived
     if (type == damageEvent_ + XCB_DAMAGE_NOTIFY) {
         const auto *e = reinterpret_cast<xcb_damage_notify_event_t *>(event);
         const auto it = windows_.find(e->drawable);
@@ -162,8 +162,8 @@ void XProbe::handle(xcb_generic_event_t *event, Clock::time_point at)
     case XCB_PROPERTY_NOTIFY: {
         const auto *e = reinterpret_cast<xcb_property_notify_event_t *>(event);
         const auto it = windows_.find(e->window);
-        if (it != windows_.end() && (e->atom == XCB_ATOM_WM_NAME || e->atom == netWmName_ ||
-                                     e->atom == netWmPid_))
+        if (it != windows_.end() &&
+            (e->atom == XCB_ATOM_WM_NAME || e->atom == netWmName_ || e->atom == netWmPid_))
             it->second.propertiesStale = true;
         return;
     }
@@ -231,8 +231,7 @@ void XProbe::refreshProperties(WatchedWindow &w)
     w.propertiesStale = false;
 }
 
-const WatchedWindow *XProbe::drawnWindow(std::string_view title, pid_t pid,
-                                         Clock::time_point since)
+const WatchedWindow *XProbe::drawnWindow(std::string_view title, pid_t pid, Clock::time_point since)
 {
     for (auto &[id, w] : windows_) {
         if (w.seenLate || !w.drawnAt || w.mappedAt < since || w.overrideRedirect)
@@ -263,12 +262,12 @@ std::string XProbe::describe(std::string_view title)
         if (w.title != title)
             continue;
         char line[160];
-        std::snprintf(line, sizeof line, "window 0x%x: %s%s%s%s\n", unsigned(id),
-                      w.mapped ? "mapped" : "unmapped", w.exposed ? ", exposed" : "",
+        std::snprintf(line, sizeof line, "%swindow 0x%x: %s%s%s%s", out.empty() ? "" : "; ",
+                      unsigned(id), w.mapped ? "mapped" : "unmapped", w.exposed ? ", exposed" : "",
                       w.drawnAt ? ", drawn" : "", w.seenLate ? ", mapped before watched" : "");
         out += line;
     }
-    return out.empty() ? "no such window\n" : out;
+    return out.empty() ? "no such window" : out;
 }
 
 const WatchedWindow *XProbe::find(xcb_window_t id) const
@@ -293,8 +292,7 @@ xcb_window_t XProbe::activeWindow()
 {
     Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(
         connection_,
-        xcb_get_property(connection_, 0, root_, netActiveWindow_, XCB_ATOM_WINDOW, 0, 1),
-        nullptr));
+        xcb_get_property(connection_, 0, root_, netActiveWindow_, XCB_ATOM_WINDOW, 0, 1), nullptr));
     if (!r || r->format != 32 || xcb_get_property_value_length(r.get()) < 4)
         return 0;
     return *static_cast<const xcb_window_t *>(xcb_get_property_value(r.get()));
@@ -309,8 +307,7 @@ std::vector<std::uint32_t> XProbe::capture(xcb_window_t id, int x, int y, int wi
         nullptr));
     std::vector<std::uint32_t> pixels;
     // Depth 24 at 32 bits a pixel, the only layout the benchmark's server uses.
-    if (!r || r->depth != 24 ||
-        xcb_get_image_data_length(r.get()) != width * height * 4)
+    if (!r || r->depth != 24 || xcb_get_image_data_length(r.get()) != width * height * 4)
         return pixels;
     pixels.resize(std::size_t(width) * std::size_t(height));
     std::memcpy(pixels.data(), xcb_get_image_data(r.get()), pixels.size() * 4);
@@ -321,8 +318,8 @@ std::vector<std::uint32_t> XProbe::capture(xcb_window_t id, int x, int y, int wi
 
 void XProbe::movePointer(int x, int y)
 {
-    xcb_test_fake_input(connection_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_,
-                        std::int16_t(x), std::int16_t(y), 0);
+    xcb_test_fake_input(connection_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, std::int16_t(x),
+                        std::int16_t(y), 0);
     xcb_flush(connection_);
 }
 
@@ -338,19 +335,31 @@ void XProbe::releaseButton()
     xcb_flush(connection_);
 }
 
-void XProbe::requestClose(xcb_window_t id)
+void XProbe::sendToWindowManager(xcb_window_t id, xcb_atom_t type, std::uint32_t first,
+                                 std::uint32_t second)
 {
     xcb_client_message_event_t e{};
     e.response_type = XCB_CLIENT_MESSAGE;
     e.format = 32;
     e.window = id;
-    e.type = netCloseWindow_;
-    e.data.data32[0] = XCB_CURRENT_TIME;
-    e.data.data32[1] = 2;  // sent on the user's behalf, as a pager or wmctrl does
+    e.type = type;
+    e.data.data32[0] = first;
+    e.data.data32[1] = second;
     xcb_send_event(connection_, 0, root_,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char *>(&e));
     xcb_flush(connection_);
 }
 
-}  // namespace veltrano::bench
+void XProbe::requestClose(xcb_window_t id)
+{
+    // Sent on the user's behalf, as a pager or wmctrl does.
+    sendToWindowManager(id, netCloseWindow_, XCB_CURRENT_TIME, 2);
+}
+
+void XProbe::requestActivate(xcb_window_t id)
+{
+    sendToWindowManager(id, netActiveWindow_, 2, XCB_CURRENT_TIME);
+}
+
+} // namespace veltrano::bench

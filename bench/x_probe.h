@@ -4,6 +4,8 @@
 // It also clicks through XTest and asks the window manager to close windows.
 #pragma once
 
+#include "stats.h"
+
 #include <xcb/xcb.h>
 
 #include <sys/types.h>
@@ -19,13 +21,6 @@
 
 namespace veltrano::bench {
 
-using Clock = std::chrono::steady_clock;
-
-inline double millisecondsBetween(Clock::time_point from, Clock::time_point to)
-{
-    return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
 struct WatchedWindow {
     xcb_window_t id = 0;
     bool overrideRedirect = false;
@@ -33,16 +28,16 @@ struct WatchedWindow {
     // gone by unseen, so its drawing is never timed.
     bool seenLate = false;
     bool mapped = false;
-    bool exposed = false;  // an Expose since the latest map
+    bool exposed = false; // an Expose since the latest map
     Clock::time_point mappedAt{};
-    std::optional<Clock::time_point> drawnAt{};  // first Damage after that Expose
+    std::optional<Clock::time_point> drawnAt{}; // first Damage after that Expose
     bool propertiesStale = true;
     std::string title;
     pid_t pid = 0;
 };
 
 struct Geometry {
-    int x = 0;  // root coordinates of the window's top-left pixel (frame excluded)
+    int x = 0; // root coordinates of the window's top-left pixel (frame excluded)
     int y = 0;
     int width = 0;
     int height = 0;
@@ -84,6 +79,9 @@ public:
     void movePointer(int x, int y);
     void pressButton();
     void releaseButton();
+    // Asks the window manager to make the window the active one, as a pager
+    // does.
+    void requestActivate(xcb_window_t id);
     // The close request a window manager's close command sends.
     void requestClose(xcb_window_t id);
     // Returns once the server has handled everything sent so far.
@@ -94,6 +92,8 @@ private:
     void handle(xcb_generic_event_t *event, Clock::time_point at);
     void refreshProperties(WatchedWindow &w);
     xcb_atom_t atom(const char *name);
+    void sendToWindowManager(xcb_window_t id, xcb_atom_t type, std::uint32_t first,
+                             std::uint32_t second);
 
     xcb_connection_t *connection_ = nullptr;
     xcb_window_t root_ = 0;
@@ -108,4 +108,4 @@ private:
     std::string error_;
 };
 
-}  // namespace veltrano::bench
+} // namespace veltrano::bench
