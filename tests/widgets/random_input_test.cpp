@@ -155,10 +155,11 @@ private:
         if (stack.empty())
             return app_->manager().ended();
         qt::FormWindow *top = app_->window(stack.back());
-        // Qt's offscreen platform, unlike a window manager, leaves no
-        // window active when a menu closes on a click elsewhere on the menu
-        // bar; give the activation back as the window manager does.
-        if (top && popupWasOpen_ && QApplication::activeWindow() == nullptr &&
+        // Qt's offscreen platform, unlike a window manager, leaves the
+        // closed menu as the active window when it closes on a click
+        // elsewhere on the menu bar; give the activation back as the window
+        // manager does.
+        if (top && popupWasOpen_ && QApplication::activeWindow() != top &&
             QApplication::activePopupWidget() == nullptr)
             top->activateWindow();
         return top && top->isVisible() && QApplication::activeWindow() == top;
