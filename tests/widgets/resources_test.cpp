@@ -106,8 +106,12 @@ TEST(Resources, EveryFormOpenedAndClosedManyTimesLeavesNothingBehind)
     EXPECT_EQ(objects, 0);
     EXPECT_EQ(QApplication::topLevelWidgets().size(), topLevels);
     EXPECT_EQ(QApplication::allWidgets().size(), widgets);
+#if !defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer keeps freed memory in quarantine and has its own
+    // allocator, so only the counts above mean anything under it.
     EXPECT_LT(heapAfter - heapBefore, 1024);
     EXPECT_LT(rssAfter - rssBefore, 1024);
+#endif
     ws.destroy(form1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
