@@ -74,8 +74,12 @@ TEST_F(ProgramTest, RandomInputLeavesTheProgramAnsweringAndItEndsCleanly)
             const QString victim = titles[1 + int(rng() % (titles.size() - 1))];
             x.closeWindow(x.windowsNamed(victim).value(0));
         }
-        if (x.program().state() != QProcess::Running) {
-            // File > Exit reached by chance: it must have ended cleanly.
+        // QProcess learns of an end only when asked.
+        if (done >= total)
+            x.program().waitForFinished(500);
+        if (x.program().state() != QProcess::Running || x.program().waitForFinished(0)) {
+            // File > Exit, or EXIT on a moved or maximised main window,
+            // reached by chance: it must have ended cleanly.
             ASSERT_EQ(x.program().exitStatus(), QProcess::NormalExit);
             ASSERT_EQ(x.program().exitCode(), 0);
             ++restarts;
@@ -83,19 +87,28 @@ TEST_F(ProgramTest, RandomInputLeavesTheProgramAnsweringAndItEndsCleanly)
             ASSERT_FALSE(passNotice().isEmpty());
         }
     }
-    std::cout << total << " random actions, " << restarts << " clean ends by File > Exit\n";
+    std::cout << total << " random actions, " << restarts << " clean ends by chance\n";
 
     // Still answering: back to the main window, the deepest chain there and
     // back again, then EXIT.
     // Escape first: random keys can leave the window manager cycling focus
     // with the keyboard and pointer grabbed, where no click reaches a window.
     bool back = false;
-    for (int attempt = 0; attempt < 3 && !back; ++attempt) {
+    for (int attempt = 0; attempt < 5 && !back; ++attempt) {
         QThread::msleep(300);
+        if (x.program().waitForFinished(0)) {
+            // The last random clicks ended it; that end must be clean too.
+            ASSERT_EQ(x.program().exitStatus(), QProcess::NormalExit);
+            ASSERT_EQ(x.program().exitCode(), 0);
+            x.startProgram();
+            ASSERT_FALSE(passNotice().isEmpty());
+        }
         x.key("Escape");
         back = backToForm1(*this);
     }
-    ASSERT_TRUE(back) << x.windowTitles().join(", ").toStdString();
+    ASSERT_TRUE(back) << "windows: " << x.windowTitles().join(", ").toStdString()
+                      << "; running: " << (x.program().state() == QProcess::Running)
+                      << "; window manager: " << x.tool("wmctrl", {"-lp"}).toStdString();
     // A click on the bare background first, which any state the random
     // clicks left behind (a menu bar in keyboard mode, say) gives up to.
     x.clickAt(320, 39 + 360);
