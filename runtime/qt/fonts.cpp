@@ -17,12 +17,12 @@ void installFontSubstitutions()
     QFont::insertSubstitution(QStringLiteral("Lucida Sans"), QStringLiteral("DejaVu Sans"));
 }
 
-QFont toQFont(const FontSpec &spec)
+QFont toQFont(const FontSpec &fontDef)
 {
-    QFont font(QString::fromLatin1(spec.face.data(), qsizetype(spec.face.size())));
-    font.setPointSizeF(spec.points);
-    font.setWeight(spec.bold ? QFont::Bold : QFont::Normal);
-    font.setItalic(spec.italic);
+    QFont font(QString::fromLatin1(fontDef.face.data(), qsizetype(fontDef.face.size())));
+    font.setPointSizeF(fontDef.points);
+    font.setWeight(fontDef.bold ? QFont::Bold : QFont::Normal);
+    font.setItalic(fontDef.italic);
     // Labels wrap by the sum of single-character advances; kerning and
     // shaping would make the drawn line differ from the measured one.
     font.setKerning(false);

@@ -11,7 +11,7 @@ namespace veltrano::qt {
 // Call once before any widget exists.
 void installFontSubstitutions();
 
-QFont toQFont(const FontSpec &spec);
+QFont toQFont(const FontSpec &fontDef);
 
 // The font of every control that names none: small enough that one line fits
 // the program's one-line labels, 17 pixels high.

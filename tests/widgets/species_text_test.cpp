@@ -17,12 +17,12 @@
 namespace veltrano {
 namespace {
 
-QFont qtFont(const FontSpec &spec)
+QFont qtFont(const FontSpec &fontDef)
 {
-    QFont f(QString::fromUtf8(spec.face.data(), qsizetype(spec.face.size())));
-    f.setPointSizeF(spec.points);
-    f.setWeight(spec.bold ? QFont::Bold : QFont::Normal);
-    f.setItalic(spec.italic);
+    QFont f(QString::fromUtf8(fontDef.face.data(), qsizetype(fontDef.face.size())));
+    f.setPointSizeF(fontDef.points);
+    f.setWeight(fontDef.bold ? QFont::Bold : QFont::Normal);
+    f.setItalic(fontDef.italic);
     f.setKerning(false);
     return f;
 }
