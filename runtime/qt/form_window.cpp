@@ -43,7 +43,6 @@ private:
 
 FormWindow::FormWindow(const FormDef &def, WindowEvents &events) : def_(def), events_(events)
 {
-    setAttribute(Qt::WA_DeleteOnClose, false);
     // Qt would put the application's name in an empty title bar; a lone
     // space keeps it showing nothing.
     setWindowTitle(def.caption.empty() ? QStringLiteral(" ") : toQString(def.caption));
@@ -117,7 +116,6 @@ void FormWindow::buildControls()
               [](const PushButton *a, const PushButton *b) { return a->def().tab < b->def().tab; });
     for (std::size_t i = 1; i < buttons.size(); ++i)
         QWidget::setTabOrder(buttons[i - 1], buttons[i]);
-    tabOrder_.assign(buttons.begin(), buttons.end());
     if (!buttons.empty()) {
         buttons.front()->setFocus(Qt::OtherFocusReason);
     } else {

@@ -29,8 +29,6 @@ public:
     QMenuBar *menuBar() const { return menuBar_; }
     QWidget *control(ControlId id) const;
     QAction *menuAction(ControlId id) const;
-    // The push buttons in tab-index order.
-    const std::vector<QWidget *> &tabOrder() const { return tabOrder_; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -47,7 +45,6 @@ private:
     QWidget *client_ = nullptr;
     std::vector<std::pair<ControlId, QWidget *>> controls_;
     std::vector<std::pair<ControlId, QAction *>> actions_;
-    std::vector<QWidget *> tabOrder_;
 };
 
 }  // namespace veltrano::qt
