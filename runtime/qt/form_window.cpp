@@ -19,9 +19,8 @@ namespace veltrano::qt {
 namespace {
 
 // The client area paints its back colour itself rather than through its
-// palette: a palette of its own would pass down to every push button, and
-// each button would then carry a palette unlike any other, which defeats
-// the style's cache of drawn button faces (it grew with every window opened).
+// palette, which would pass down to the push buttons on it: they keep the
+// application's palette and so the standard button look on any back colour.
 class ClientArea final : public QWidget {
 public:
     ClientArea(QColor back, QWidget *parent) : QWidget(parent), back_(back)
