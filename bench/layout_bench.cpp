@@ -77,12 +77,8 @@ double labelWidth(const ControlDef &c)
     return double((c.rect.width + kTwipsPerPixel / 2) / kTwipsPerPixel);
 }
 
-void layoutWithTable(benchmark::State &state, Caption c)
+void runLayout(benchmark::State &state, Caption c, const AdvanceFn &advance)
 {
-    const double scale = c.label->font.value_or(kDefaultSpec).points / kDefaultSpec.points;
-    const AdvanceFn advance = [scale](char ch) {
-        return kAdvances[std::size_t(static_cast<unsigned char>(ch) & 0x7F)] * scale;
-    };
     std::size_t lines = 0;
     for (auto _ : state) {
         const std::vector<TextLine> laid =
@@ -94,6 +90,15 @@ void layoutWithTable(benchmark::State &state, Caption c)
     state.counters["chars"] = double(c.label->caption.size());
 }
 
+void layoutWithTable(benchmark::State &state, Caption c)
+{
+    const double scale = c.label->font.value_or(kDefaultSpec).points / kDefaultSpec.points;
+    const AdvanceFn advance = [scale](char ch) {
+        return kAdvances[std::size_t(static_cast<unsigned char>(ch) & 0x7F)] * scale;
+    };
+    runLayout(state, c, advance);
+}
+
 void layoutWithFont(benchmark::State &state, Caption c)
 {
     // As a label measures: its own font, one character's advance at a time.
@@ -101,15 +106,7 @@ void layoutWithFont(benchmark::State &state, Caption c)
     const AdvanceFn advance = [&metrics](char ch) {
         return metrics.horizontalAdvance(QLatin1Char(ch));
     };
-    std::size_t lines = 0;
-    for (auto _ : state) {
-        const std::vector<TextLine> laid =
-            layoutText(c.label->caption, labelWidth(*c.label), c.label->align, advance);
-        lines = laid.size();
-        benchmark::DoNotOptimize(laid.data());
-    }
-    state.counters["lines"] = double(lines);
-    state.counters["chars"] = double(c.label->caption.size());
+    runLayout(state, c, advance);
 }
 
 } // namespace
