@@ -38,12 +38,9 @@ TEST_F(ProgramTest, EachSelectorsCloseBoxStepsBackOneWindow)
 TEST_F(ProgramTest, DeepestChainLeavesFiveWindowsWithOnlyTheTopTakingInput)
 {
     ASSERT_FALSE(passNotice().isEmpty());
-    clickControl(kForm1, "Form1", "cmdcichlids");
-    ASSERT_TRUE(opens("Cichlids"));
-    clickControl("Cichlids", "frmcichlids", "cmdsacichlid");
-    ASSERT_TRUE(opens("Size of Cichlid"));
-    clickControl("Size of Cichlid", "frmcichsizesa", "Command2");
-    ASSERT_TRUE(opens("Medium Sized Cichlids (A-M)"));
+    openMediumList();
+    if (HasFatalFailure())
+        return;
     QThread::msleep(300);
     const QImage covered = x.screenshot();
     clickControl("Medium Sized Cichlids (A-M)", "frmmediumcichlid", "cmdmedcichnz");

@@ -73,6 +73,18 @@ public:
         return XSession::waitFor([&] { return x.activeWindow() == id; }, 3s);
     }
 
+    // "Cichlids", "South American", "Medium": the medium A-M list over the
+    // two selectors and Form1.
+    void openMediumList()
+    {
+        clickControl("Veltrano DR-2", "Form1", "cmdcichlids");
+        ASSERT_TRUE(opens("Cichlids"));
+        clickControl("Cichlids", "frmcichlids", "cmdsacichlid");
+        ASSERT_TRUE(opens("Size of Cichlid"));
+        clickControl("Size of Cichlid", "frmcichsizesa", "Command2");
+        ASSERT_TRUE(opens("Medium Sized Cichlids (A-M)"));
+    }
+
     // A click in the middle of a control of Form1, given in twips.
     void clickForm1Control(int left, int top, int width, int height)
     {

@@ -113,12 +113,9 @@ TEST_F(ProgramTest, RandomInputLeavesTheProgramAnsweringAndItEndsCleanly)
     // clicks left behind (a menu bar in keyboard mode, say) gives up to.
     x.clickAt(320, 39 + 360);
     QThread::msleep(200);
-    clickControl(kForm1, "Form1", "cmdcichlids");
-    ASSERT_TRUE(opens("Cichlids"));
-    clickControl("Cichlids", "frmcichlids", "cmdsacichlid");
-    ASSERT_TRUE(opens("Size of Cichlid"));
-    clickControl("Size of Cichlid", "frmcichsizesa", "Command2");
-    ASSERT_TRUE(opens("Medium Sized Cichlids (A-M)"));
+    openMediumList();
+    if (HasFatalFailure())
+        return;
     clickControl("Medium Sized Cichlids (A-M)", "frmmediumcichlid", "cmdeartheat");
     ASSERT_TRUE(opens("Eartheater (Geophagus jurupari)"));
     EXPECT_EQ(x.windowTitles().size(), 5);

@@ -7,15 +7,12 @@
 
 #include <QAccessible>
 
+#include "no_events.h"
+
 #include <gtest/gtest.h>
 
 namespace veltrano::testing_support {
 namespace {
-
-struct NoEvents final : WindowEvents {
-    void click(const FormDef &, ControlId) override {}
-    void closeRequest(const FormDef &) override {}
-};
 
 class Accessible : public testing::TestWithParam<const FormDef *> {};
 

@@ -5,15 +5,12 @@
 #include "runtime/qt/label_view.h"
 #include "runtime/qt/units.h"
 
+#include "no_events.h"
+
 #include <gtest/gtest.h>
 
 namespace veltrano::testing_support {
 namespace {
-
-struct NoEvents final : WindowEvents {
-    void click(const FormDef &, ControlId) override {}
-    void closeRequest(const FormDef &) override {}
-};
 
 class EveryForm : public testing::TestWithParam<const FormDef *> {};
 

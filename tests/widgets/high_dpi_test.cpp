@@ -12,17 +12,14 @@
 #include <QWindow>
 #include <qpa/qplatformwindow.h>
 
+#include "no_events.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 namespace veltrano::testing_support {
 namespace {
-
-struct NoEvents final : WindowEvents {
-    void click(const FormDef &, ControlId) override {}
-    void closeRequest(const FormDef &) override {}
-};
 
 class HighDpi : public testing::TestWithParam<const FormDef *> {};
 

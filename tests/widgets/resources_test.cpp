@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QtCore/private/qhooks_p.h>
 
+#include "no_events.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -48,11 +50,6 @@ int cycles()
     const int n = qEnvironmentVariableIntValue("VELTRANO_CYCLES", &ok);
     return ok && n > 0 ? n : 100;
 }
-
-struct NoEvents final : WindowEvents {
-    void click(const FormDef &, ControlId) override {}
-    void closeRequest(const FormDef &) override {}
-};
 
 // One cycle: every form built, shown over the main window, drawn and
 // destroyed, as ShowModal and UnloadForm do.

@@ -4,6 +4,8 @@
 #include "forms/species/species_forms.h"
 #include "runtime/text_layout.h"
 
+#include "runtime/qt/fonts.h"
+
 #include <gtest/gtest.h>
 
 #include <QFont>
@@ -17,16 +19,6 @@
 namespace veltrano {
 namespace {
 
-QFont qtFont(const FontSpec &fontDef)
-{
-    QFont f(QString::fromUtf8(fontDef.face.data(), qsizetype(fontDef.face.size())));
-    f.setPointSizeF(fontDef.points);
-    f.setWeight(fontDef.bold ? QFont::Bold : QFont::Normal);
-    f.setItalic(fontDef.italic);
-    f.setKerning(false);
-    return f;
-}
-
 struct Measured {
     std::vector<TextLine> lines;
     double lineSpacing = 0;
@@ -35,7 +27,7 @@ struct Measured {
 
 Measured measure(const ControlDef &label)
 {
-    const QFontMetricsF fm(qtFont(*label.font));
+    const QFontMetricsF fm(qt::toQFont(*label.font));
     const double width = double(label.rect.width) / kTwipsPerPixel;
     return {.lines = layoutText(label.caption, width, label.align,
                                 [&](char c) { return fm.horizontalAdvance(QChar(c)); }),
@@ -68,10 +60,10 @@ const ControlDef &titleOf(std::size_t page)
 // numbers mean nothing.
 TEST(SpeciesText, PageFontsResolveToTheMappedFaces)
 {
-    EXPECT_EQ(QFontInfo(qtFont(kSans12)).family(), "Liberation Sans");
-    EXPECT_EQ(QFontInfo(qtFont(kSans135)).family(), "Liberation Sans");
-    EXPECT_EQ(QFontInfo(qtFont(kCourier975BoldItalic)).family(), "Liberation Mono");
-    EXPECT_EQ(QFontInfo(qtFont(kSans12)).pixelSize(), 16);
+    EXPECT_EQ(QFontInfo(qt::toQFont(kSans12)).family(), "Liberation Sans");
+    EXPECT_EQ(QFontInfo(qt::toQFont(kSans135)).family(), "Liberation Sans");
+    EXPECT_EQ(QFontInfo(qt::toQFont(kCourier975BoldItalic)).family(), "Liberation Mono");
+    EXPECT_EQ(QFontInfo(qt::toQFont(kSans12)).pixelSize(), 16);
 }
 
 TEST(SpeciesText, TitlesBreakIntoTheirNamesByRunsOfSpaces)

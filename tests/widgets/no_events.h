@@ -1,0 +1,14 @@
+// A listener for windows built without the form manager: the tests that
+// look at a window alone need nothing to happen when it is clicked.
+#pragma once
+
+#include "runtime/window_system.h"
+
+namespace veltrano::testing_support {
+
+struct NoEvents final : WindowEvents {
+    void click(const FormDef &, ControlId) override {}
+    void closeRequest(const FormDef &) override {}
+};
+
+}  // namespace veltrano::testing_support
