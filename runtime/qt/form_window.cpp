@@ -1,5 +1,6 @@
 #include "runtime/qt/form_window.h"
 
+#include "runtime/qt/accessibility.h"
 #include "runtime/qt/assets.h"
 #include "runtime/qt/label_view.h"
 #include "runtime/qt/picture_view.h"
@@ -172,6 +173,15 @@ void FormWindow::closeEvent(QCloseEvent *event)
     // The manager decides; it unloads the form, which destroys this window.
     event->ignore();
     events_.closeRequest(def_);
+}
+
+bool FormWindow::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowBlocked || event->type() == QEvent::WindowUnblocked) {
+        blocked_ = event->type() == QEvent::WindowBlocked;
+        announceBlocked(*this);
+    }
+    return QWidget::event(event);
 }
 
 void FormWindow::report(ControlId id)

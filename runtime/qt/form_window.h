@@ -29,9 +29,13 @@ public:
     QMenuBar *menuBar() const { return menuBar_; }
     QWidget *control(ControlId id) const;
     QAction *menuAction(ControlId id) const;
+    // True while a window above takes all input: this one stays drawn as
+    // it is but takes none.
+    bool blocked() const { return blocked_; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     int menuHeight() const;
@@ -45,6 +49,7 @@ private:
     QWidget *client_ = nullptr;
     std::vector<std::pair<ControlId, QWidget *>> controls_;
     std::vector<std::pair<ControlId, QAction *>> actions_;
+    bool blocked_ = false;
 };
 
 }  // namespace veltrano::qt

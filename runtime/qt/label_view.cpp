@@ -16,7 +16,6 @@ LabelView::LabelView(const ControlDef &def, QWidget *parent) : QLabel(parent), d
     setText(toQString(def.caption));
     // Speech gets the words, not the runs of spaces that place them.
     setAccessibleName(foldedForSpeech(def.caption));
-    setAccessibleDescription(toQString(def.caption));
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setGeometry(toPixels(def.rect));

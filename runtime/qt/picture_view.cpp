@@ -38,6 +38,8 @@ void PictureView::paintEvent(QPaintEvent *)
     p.drawPixmap(0, 0, scaled_);
 }
 
+void PictureView::press() { onClick_(); }
+
 void PictureView::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton)
@@ -51,7 +53,7 @@ void PictureView::mouseReleaseEvent(QMouseEvent *event)
     const bool wasPressed = pressed_;
     pressed_ = false;
     if (wasPressed && rect().contains(event->position().toPoint()))
-        onClick_();
+        press();
 }
 
 }  // namespace veltrano::qt

@@ -16,6 +16,8 @@ public:
     PictureView(const ControlDef &def, std::function<void()> onClick, QWidget *parent);
 
     const ControlDef &def() const { return def_; }
+    // What a click on the picture does, for a press that comes another way.
+    void press();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

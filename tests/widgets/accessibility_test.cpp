@@ -6,28 +6,47 @@
 #include "runtime/qt/units.h"
 
 #include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QMenuBar>
 
 #include "no_events.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
 
 namespace veltrano::testing_support {
 namespace {
 
 class Accessible : public testing::TestWithParam<const FormDef *> {};
 
+QAccessibleInterface *accessible(QObject *o) { return QAccessible::queryAccessibleInterface(o); }
+
+bool pressable(QAccessibleInterface *a)
+{
+    return a->actionInterface() && a->actionInterface()->actionNames().contains(
+                                       QAccessibleActionInterface::pressAction());
+}
+
 TEST_P(Accessible, EveryControlAndTheWindowSayWhatTheyAre)
 {
     const FormDef &f = *GetParam();
     NoEvents events;
     qt::FormWindow w(f, events);
-    QAccessibleInterface *win = QAccessible::queryAccessibleInterface(&w);
+    QAccessibleInterface *win = accessible(&w);
     ASSERT_NE(win, nullptr);
     EXPECT_EQ(win->role(), QAccessible::Window);
+    EXPECT_FALSE(win->state().modal);
     EXPECT_EQ(win->text(QAccessible::Name),
               qt::toQString(f.accessibleName.empty() ? f.caption : f.accessibleName));
+    // Shown over another window and taking all input, it is a modal dialog.
+    w.setWindowModality(Qt::ApplicationModal);
+    EXPECT_EQ(win->role(), QAccessible::Dialog);
+    EXPECT_TRUE(win->state().modal);
     for (const ControlDef &c : f.controls) {
-        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(w.control(c.id()));
+        QAccessibleInterface *a = accessible(w.control(c.id()));
         ASSERT_NE(a, nullptr) << c.name;
         const QString name = a->text(QAccessible::Name);
         switch (c.kind) {
@@ -35,24 +54,54 @@ TEST_P(Accessible, EveryControlAndTheWindowSayWhatTheyAre)
             EXPECT_EQ(a->role(), QAccessible::Button) << c.name;
             EXPECT_EQ(name, qt::toQString(c.caption.empty() ? c.accessibleName : c.caption));
             EXPECT_FALSE(name.isEmpty()) << c.name;
-            EXPECT_TRUE(a->actionInterface() &&
-                        a->actionInterface()->actionNames().contains(
-                            QAccessibleActionInterface::pressAction()))
-                << c.name;
+            EXPECT_TRUE(pressable(a)) << c.name;
+            EXPECT_TRUE(a->state().focusable && !a->state().disabled) << c.name;
             break;
         case Kind::Label:
             EXPECT_EQ(a->role(), QAccessible::StaticText) << c.name;
-            EXPECT_EQ(a->text(QAccessible::Description), qt::toQString(c.caption)) << c.name;
+            // Read once: the name is the caption, with no description repeating it.
+            EXPECT_EQ(a->text(QAccessible::Description), QString()) << c.name;
             EXPECT_EQ(name, qt::toQString(c.caption).simplified()) << c.name;
             EXPECT_FALSE(name.contains(QStringLiteral("  "))) << c.name;
             break;
         case Kind::Image:
             EXPECT_EQ(a->role(), QAccessible::Graphic) << c.name;
             EXPECT_FALSE(name.isEmpty()) << c.name;
-            EXPECT_GT(a->text(QAccessible::Description).size(), 40) << c.name;
+            EXPECT_TRUE(a->text(QAccessible::Description).startsWith(QStringLiteral("Drawing of ")))
+                << c.name;
+            EXPECT_TRUE(pressable(a)) << c.name;
+            EXPECT_FALSE(a->state().focusable) << c.name;
             break;
         }
     }
+}
+
+// Top to bottom, then left to right, whatever the stacking; every control
+// once.
+TEST_P(Accessible, ChildrenComeInReadingOrder)
+{
+    const FormDef &f = *GetParam();
+    NoEvents events;
+    qt::FormWindow w(f, events);
+    QAccessibleInterface *client = accessible(w.clientArea());
+    ASSERT_NE(client, nullptr);
+    ASSERT_EQ(client->childCount(), int(f.controls.size()));
+    std::set<QObject *> seen;
+    QPoint previous(-1, -1);
+    for (int i = 0; i < client->childCount(); ++i) {
+        QAccessibleInterface *c = client->child(i);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(client->indexOfChild(c), i);
+        EXPECT_EQ(c->parent(), client);
+        seen.insert(c->object());
+        const QPoint at = static_cast<QWidget *>(c->object())->pos();
+        EXPECT_TRUE(at.y() > previous.y() || (at.y() == previous.y() && at.x() >= previous.x()))
+            << f.name << " child " << i;
+        previous = at;
+    }
+    EXPECT_EQ(seen.size(), f.controls.size());
+    // The client area follows the menu bar, where there is one.
+    EXPECT_EQ(accessible(&w)->child(accessible(&w)->childCount() - 1)->object(), w.clientArea());
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, Accessible,
@@ -60,6 +109,94 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, Accessible,
                          [](const testing::TestParamInfo<const FormDef *> &info) {
                              return std::string(info.param->name);
                          });
+
+// While the About box is up, Form1's buttons, pictures and menu items say
+// they take no input and refuse a press; once it is gone they take it
+// again, and a press on a picture opens its page as a click does.
+TEST(Accessible, ABlockedWindowRefusesEveryPressAndThenTakesThemAgain)
+{
+    AppDriver app;
+    std::vector<QAccessibleInterface *> controls;
+    QAccessibleInterface *krib = nullptr;
+    QAccessibleInterface *view = nullptr;
+    auto expectTakesInput = [&](bool takes) {
+        for (QAccessibleInterface *a : controls) {
+            const QString what = a->text(QAccessible::Name);
+            EXPECT_EQ(a->state().disabled, !takes) << what.toStdString();
+            EXPECT_EQ(a->actionInterface()->actionNames().isEmpty(), !takes) << what.toStdString();
+        }
+    };
+    app.start()
+        .then([&] {
+            qt::FormWindow *f = app.window("Form1");
+            for (const char *name : {"cmdexit", "cmdcichlids", "imgkrib", "imgangel"})
+                controls.push_back(accessible(f->control({name})));
+            krib = controls[2];
+            controls.push_back(accessible(f->menuAction({"mnuExit"})));
+            view = accessible(f->menuBar()->actions().at(1));
+            controls.push_back(view);
+            for (QAccessibleInterface *a : controls)
+                ASSERT_NE(a, nullptr);
+            expectTakesInput(true);
+            app.click("Form1", "cmdabout");
+        })
+        .waitForTop("frmabout2")
+        .then([&] {
+            expectTakesInput(false);
+            EXPECT_FALSE(controls[0]->state().focusable);
+            for (QAccessibleInterface *a : controls) {
+                a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+                a->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+            }
+        })
+        .waitUntil([&] { return QApplication::activePopupWidget() == nullptr; }, "no menu")
+        .then([&] {
+            EXPECT_EQ(app.stack(), (std::vector<std::string_view>{"Form1", "frmabout2"}));
+            app.click("frmabout2", "Command1");
+        })
+        .waitForTop("Form1")
+        .then([&] {
+            expectTakesInput(true);
+            krib->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        })
+        .waitForTop("frmkribensis")
+        .then([&] { app.click("frmkribensis", "Command1"); })
+        .waitForTop("Form1")
+        .then([&] { app.click("Form1", "cmdexit"); });
+    EXPECT_EQ(app.run(), 0);
+    EXPECT_FALSE(app.failed());
+}
+
+// Items that open a submenu say so in the states Qt passes on to AT-SPI;
+// commands do not.
+TEST(Accessible, MenuItemsThatOpenASubmenuSaySo)
+{
+    NoEvents events;
+    qt::FormWindow w(*catalogue().find("Form1"), events);
+    int submenus = 0, commands = 0;
+    std::function<void(QAccessibleInterface *)> walk = [&](QAccessibleInterface *item) {
+        for (int i = 0; i < item->childCount(); ++i) {
+            QAccessibleInterface *c = item->child(i);
+            if (c->role() == QAccessible::MenuItem) {
+                auto *action = qobject_cast<QAction *>(c->object());
+                ASSERT_NE(action, nullptr);
+                EXPECT_EQ(c->text(QAccessible::Name), action->text());
+                const bool opens = action->menu() != nullptr;
+                EXPECT_EQ(c->state().expandable, opens) << action->text().toStdString();
+                EXPECT_EQ(c->state().collapsed, opens) << action->text().toStdString();
+                EXPECT_EQ(c->state().hasPopup, opens) << action->text().toStdString();
+                EXPECT_EQ(c->actionInterface()->actionNames(),
+                          QStringList{opens ? QAccessibleActionInterface::showMenuAction()
+                                            : QAccessibleActionInterface::pressAction()});
+                ++(opens ? submenus : commands);
+            }
+            walk(c);
+        }
+    };
+    walk(accessible(w.menuBar()));
+    EXPECT_GT(submenus, 0);
+    EXPECT_GT(commands, submenus);
+}
 
 TEST(Accessible, SpeechFoldsTheRunsOfATitleButTheLabelKeepsThem)
 {
