@@ -3,6 +3,7 @@
 #include "runtime/qt/accessibility.h"
 #include "runtime/qt/assets.h"
 #include "runtime/qt/label_view.h"
+#include "runtime/qt/menu_bar.h"
 #include "runtime/qt/picture_view.h"
 #include "runtime/qt/push_button.h"
 #include "runtime/qt/units.h"
@@ -57,7 +58,7 @@ FormWindow::FormWindow(const FormDef &def, WindowEvents &events) : def_(def), ev
     layout->setSpacing(0);
     layout->setSizeConstraint(QLayout::SetNoConstraint);
     if (!def.menu.empty()) {
-        menuBar_ = new QMenuBar(this);
+        menuBar_ = new MenuBar(this);
         menuBar_->setNativeMenuBar(false);
         for (const MenuItemDef &item : def.menu)
             buildMenu(nullptr, item);

@@ -85,6 +85,19 @@ QPalette sharedPalette(const QPalette &own)
 
 }  // namespace
 
+// Two rings inside the frame, black outside white: whatever the face, one of
+// them stands out from it, and a plain black and white ring does not look
+// like the style's tinted mark of a default button.
+void PushButton::drawFocusRing(QPainter &p) const
+{
+    const QRect outer = rect().adjusted(2, 2, -3, -3);
+    p.setPen(Qt::black);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(outer);
+    p.setPen(Qt::white);
+    p.drawRect(outer.adjusted(1, 1, -1, -1));
+}
+
 void PushButton::paintEvent(QPaintEvent *)
 {
     QStylePainter p(this);
@@ -92,7 +105,15 @@ void PushButton::paintEvent(QPaintEvent *)
     initStyleOption(&opt);
     opt.palette = sharedPalette(opt.palette);
     opt.text.clear();
+    // The style marks focus only after a key has moved it, and then faintly;
+    // the button draws its own mark instead, whatever brought the focus.
+    opt.state &= ~QStyle::State_HasFocus;
     p.drawControl(QStyle::CE_PushButton, opt);
+    // The window's focus button keeps its mark while another window is
+    // active or above: a blocked window looks just as it did, and the mark
+    // shows where the keys will go when it is back on top.
+    if (window()->focusWidget() == this)
+        drawFocusRing(p);
 
     if (lines_.isEmpty())
         return;

@@ -1,11 +1,14 @@
 // The standard push button, with a caption that wraps by the program's own
-// rule and with Return and Enter pressing it as Space does.
+// rule, with Return and Enter pressing it as Space does, and with a focus
+// mark of its own that shows whenever it holds the focus.
 #pragma once
 
 #include "runtime/form_model.h"
 
 #include <QPushButton>
 #include <QStringList>
+
+class QPainter;
 
 namespace veltrano::qt {
 
@@ -22,6 +25,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void drawFocusRing(QPainter &p) const;
+
     const ControlDef &def_;
     QStringList lines_;
 };

@@ -112,6 +112,9 @@ TEST(Home, AboutBoxBlocksTheMainWindowWhichStaysPixelIdentical)
         .then([&] { app.closeRequest("frmdisclaimer"); })
         .waitForTop("Form1")
         .then([&] {
+            // The click gives ABOUT the focus, and so its mark, before the
+            // box opens over Form1.
+            app.window("Form1")->control({"cmdabout"})->setFocus(Qt::MouseFocusReason);
             before = app.grab("Form1");
             app.click("Form1", "cmdabout");
         })

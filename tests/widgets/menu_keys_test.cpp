@@ -1,0 +1,104 @@
+// The window system's menu-access keys on Form1, and what they show: F10
+// opens the first menu, a plain Alt press selects the first title and draws
+// it highlighted, the arrows move along the titles, and Esc goes back to the
+// button that had the focus.
+#include "app_driver.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace veltrano::testing_support {
+namespace {
+
+QImage grabBar(AppDriver &app) { return app.window("Form1")->menuBar()->grab().toImage(); }
+
+QString activeTitle(AppDriver &app)
+{
+    const QAction *a = app.window("Form1")->menuBar()->activeAction();
+    return a ? a->text() : QString();
+}
+
+// The pixels of one title's box that differ between two grabs of the bar.
+int changedIn(const QImage &a, const QImage &b, QRect box)
+{
+    int n = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
+TEST(MenuKeys, F10OpensTheFirstMenuAndEscGoesBackToTheButton)
+{
+    AppDriver app;
+    app.start()
+        .then([&] { app.key("Form1", Qt::Key_F10); })
+        .waitUntil([] { return QApplication::activePopupWidget() != nullptr; }, "a menu")
+        .then([&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            EXPECT_EQ(menu->title(), "File");
+            ASSERT_NE(menu->activeAction(), nullptr);
+            EXPECT_EQ(menu->activeAction()->text(), "Exit");
+            QTest::keyClick(menu->windowHandle(), Qt::Key_Escape);
+        })
+        .waitUntil([] { return QApplication::activePopupWidget() == nullptr; }, "the menu shut")
+        .then([&] {
+            // The title stays selected, from the keyboard; a second Esc
+            // leaves the menu bar.
+            EXPECT_EQ(activeTitle(app), "File");
+            app.key("Form1", Qt::Key_Escape);
+            EXPECT_EQ(activeTitle(app), QString());
+            EXPECT_EQ(app.focusName(), "Form1/cmdcichlids");
+            EXPECT_EQ(app.stack(), (std::vector<std::string_view>{"Form1"}));
+            app.click("Form1", "cmdexit");
+        });
+    EXPECT_EQ(app.run(), 0);
+    EXPECT_FALSE(app.failed());
+}
+
+TEST(MenuKeys, AltSelectsTheFirstTitleDrawnHighlightedAndTheMouseAloneDoesNot)
+{
+    AppDriver app;
+    QImage plain;
+    app.start()
+        .then([&] {
+            QMenuBar *bar = app.window("Form1")->menuBar();
+            plain = grabBar(app);
+            const QRect file = bar->actionGeometry(bar->actions().at(0));
+            const QRect view = bar->actionGeometry(bar->actions().at(1));
+            // Hovering over a title changes nothing on screen.
+            QTest::mouseMove(app.window("Form1")->windowHandle(), bar->mapTo(bar->window(), file.center()));
+            EXPECT_EQ(grabBar(app), plain);
+            QTest::mouseMove(app.window("Form1")->windowHandle(), QPoint(300, 300));
+
+            app.key("Form1", Qt::Key_Alt);
+            EXPECT_EQ(activeTitle(app), "File");
+            EXPECT_TRUE(bar->hasFocus());
+            const QImage selected = grabBar(app);
+            EXPECT_GT(changedIn(selected, plain, file), file.width() * file.height() / 2);
+            EXPECT_EQ(changedIn(selected, plain, view), 0);
+
+            app.key("Form1", Qt::Key_Right);
+            EXPECT_EQ(activeTitle(app), "View");
+            const QImage moved = grabBar(app);
+            EXPECT_EQ(changedIn(moved, plain, file), 0);
+            EXPECT_GT(changedIn(moved, plain, view), view.width() * view.height() / 2);
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+
+            app.key("Form1", Qt::Key_Escape);
+            EXPECT_EQ(activeTitle(app), QString());
+            EXPECT_EQ(grabBar(app), plain);
+            EXPECT_EQ(app.focusName(), "Form1/cmdcichlids");
+            app.click("Form1", "cmdexit");
+        });
+    EXPECT_EQ(app.run(), 0);
+    EXPECT_FALSE(app.failed());
+}
+
+}  // namespace
+}  // namespace veltrano::testing_support
