@@ -3,6 +3,7 @@
 // it highlighted, the arrows move along the titles, and Esc goes back to the
 // button that had the focus.
 #include "app_driver.h"
+#include "pixels.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -20,16 +21,6 @@ QString activeTitle(AppDriver &app)
 {
     const QAction *a = app.window("Form1")->menuBar()->activeAction();
     return a ? a->text() : QString();
-}
-
-// The pixels of one title's box that differ between two grabs of the bar.
-int changedIn(const QImage &a, const QImage &b, QRect box)
-{
-    int n = 0;
-    for (int y = box.top(); y <= box.bottom(); ++y)
-        for (int x = box.left(); x <= box.right(); ++x)
-            n += a.pixel(x, y) != b.pixel(x, y);
-    return n;
 }
 
 TEST(MenuKeys, F10OpensTheFirstMenuAndEscGoesBackToTheButton)
@@ -80,14 +71,14 @@ TEST(MenuKeys, AltSelectsTheFirstTitleDrawnHighlightedAndTheMouseAloneDoesNot)
             EXPECT_EQ(activeTitle(app), "File");
             EXPECT_TRUE(bar->hasFocus());
             const QImage selected = grabBar(app);
-            EXPECT_GT(changedIn(selected, plain, file), file.width() * file.height() / 2);
-            EXPECT_EQ(changedIn(selected, plain, view), 0);
+            EXPECT_GT(changedPixels(selected, plain, file), file.width() * file.height() / 2);
+            EXPECT_EQ(changedPixels(selected, plain, view), 0);
 
             app.key("Form1", Qt::Key_Right);
             EXPECT_EQ(activeTitle(app), "View");
             const QImage moved = grabBar(app);
-            EXPECT_EQ(changedIn(moved, plain, file), 0);
-            EXPECT_GT(changedIn(moved, plain, view), view.width() * view.height() / 2);
+            EXPECT_EQ(changedPixels(moved, plain, file), 0);
+            EXPECT_GT(changedPixels(moved, plain, view), view.width() * view.height() / 2);
             EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 
             app.key("Form1", Qt::Key_Escape);
