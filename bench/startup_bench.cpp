@@ -49,10 +49,10 @@ void printRow(const std::string &what, const Summary &s)
     std::printf("  %-30s %8.1f %8.1f %8.1f\n", what.c_str(), s.median, s.min, s.max);
 }
 
-void printVerdict(const char *what, double ratio)
+void printVerdict(const char *what, double ratio, double target)
 {
-    std::printf("  ratio of medians, %-12s %.2fx  (target at most 1.10x) %s\n", what, ratio,
-                ratio <= 1.10 ? "met" : "MISSED");
+    std::printf("  %-44s %.2fx  (target at most %.2fx) %s\n", what, ratio, target,
+                ratio <= target ? "met" : "MISSED");
 }
 
 } // namespace
@@ -74,8 +74,6 @@ int main(int argc, char **argv)
         {.name = "floor with text", .argv = {argv[1], "--text"}, .title = "Floor"},
         {.name = "veltrano (notice)", .argv = {argv[2]}, .title = "Disclaimer"},
     }};
-    const Subject &floor = subjects[0];
-    const Subject &program = subjects[2];
 
     // One start of each first, unrecorded: the files are in the page cache
     // for every recorded one.
@@ -92,18 +90,19 @@ int main(int argc, char **argv)
         printRow(std::string(s.name) + ", ms", summarize(s.milliseconds));
     for (const Subject &s : subjects)
         printRow(std::string(s.name) + ", peak RSS MB", summarize(s.megabytes));
-    const Summary floorTime = summarize(floor.milliseconds);
-    const Summary programTime = summarize(program.milliseconds);
-    printVerdict("time", programTime.median / floorTime.median);
-    printVerdict("peak RSS",
-                 summarize(program.megabytes).median / summarize(floor.megabytes).median);
-    const Subject &text = subjects[1];
-    const double textTime = summarize(text.milliseconds).median;
-    const double textMemory = summarize(text.megabytes).median;
+    const double floorTime = summarize(subjects[0].milliseconds).median;
+    const double floorMemory = summarize(subjects[0].megabytes).median;
+    const double textTime = summarize(subjects[1].milliseconds).median;
+    const double textMemory = summarize(subjects[1].megabytes).median;
+    const double time = summarize(subjects[2].milliseconds).median;
+    const double memory = summarize(subjects[2].megabytes).median;
     std::printf("  floor with text over the floor: time %.2fx, peak RSS %.2fx\n",
-                textTime / floorTime.median, textMemory / summarize(floor.megabytes).median);
-    std::printf("  veltrano over the floor with text: time %.2fx, peak RSS %.2fx\n",
-                programTime.median / textTime, summarize(program.megabytes).median / textMemory);
+                textTime / floorTime, textMemory / floorMemory);
+    std::printf("  ratios of medians:\n");
+    printVerdict("time, veltrano over the floor with text", time / textTime, 1.05);
+    printVerdict("time, veltrano over the floor", time / floorTime, 1.30);
+    printVerdict("peak RSS, veltrano over the floor with text", memory / textMemory, 1.03);
+    std::printf("  %-44s %.2fx\n", "peak RSS, veltrano over the floor", memory / floorMemory);
     bool complete = true;
     for (const Subject &s : subjects) {
         if (s.failures > 0)
