@@ -34,6 +34,10 @@ void configureApplication(std::string_view applicationTitle)
     // Matches the windows to the installed desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.veltranofishguides.veltrano"));
     QApplication::setQuitOnLastWindowClosed(false);
+    // The menu bar stays in its window, above the client area, even on a
+    // desktop that offers a global menu. Refused here, before any window is
+    // built, no menu bar asks the session bus for a global-menu registrar.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     installFontSubstitutions();
     // The same look whatever theme or style the desktop asks for.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));

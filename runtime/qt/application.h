@@ -9,9 +9,9 @@ namespace veltrano::qt {
 // instead of an abort with a core dump.
 void installFatalHandler();
 
-// The font substitutions, the default font, a fixed style and the
-// application's name for the window system (its window class); no display
-// name, so Qt appends nothing to window titles.
+// The font substitutions, the default font, a fixed style, menu bars kept in
+// their windows and the application's name for the window system (its
+// window class); no display name, so Qt appends nothing to window titles.
 void configureApplication(std::string_view applicationTitle);
 
 }  // namespace veltrano::qt
