@@ -9,6 +9,10 @@
 // The floor with text (FLOOR --text) is the floor with one label in its
 // window: what Qt costs before it can draw any text, which the bare floor
 // never does and the program's notice must.
+//
+// After each recorded start the program's notice is closed with the window
+// manager's close request, and the time until the main window is on screen
+// is reported too: what the program does after the notice shows up there.
 #include "start_up.h"
 #include "stats.h"
 
@@ -24,7 +28,9 @@ struct Subject {
     const char *name;
     std::vector<std::string> argv;
     std::string title;
+    std::string next{}; // the window the first one gives way to, if timed
     std::vector<double> milliseconds{};
+    std::vector<double> nextMilliseconds{};
     std::vector<double> megabytes{};
     int failures = 0;
 };
@@ -40,6 +46,18 @@ void runOnce(XProbe &probe, Subject &subject, bool keep)
     if (keep) {
         subject.milliseconds.push_back(s->milliseconds);
         subject.megabytes.push_back(double(s->peakKilobytes) / 1024.0);
+    }
+    if (keep && !subject.next.empty()) {
+        probe.settle(std::chrono::milliseconds(30), std::chrono::seconds(1));
+        const Clock::time_point closed = Clock::now();
+        probe.requestClose(s->window);
+        const WatchedWindow *next = nullptr;
+        if (probe.waitUntil(
+                [&] { return (next = probe.drawnWindow(subject.next, s->pid, closed)) != nullptr; },
+                closed + std::chrono::seconds(5)))
+            subject.nextMilliseconds.push_back(millisecondsBetween(closed, *next->drawnAt));
+        else
+            ++subject.failures;
     }
     endProgram(probe, *s);
 }
@@ -72,7 +90,10 @@ int main(int argc, char **argv)
     std::array<Subject, 3> subjects{{
         {.name = "floor", .argv = {argv[1]}, .title = "Floor"},
         {.name = "floor with text", .argv = {argv[1], "--text"}, .title = "Floor"},
-        {.name = "veltrano (notice)", .argv = {argv[2]}, .title = "Disclaimer"},
+        {.name = "veltrano (notice)",
+         .argv = {argv[2]},
+         .title = "Disclaimer",
+         .next = "Veltrano DR-2"},
     }};
 
     // One start of each first, unrecorded: the files are in the page cache
@@ -90,6 +111,7 @@ int main(int argc, char **argv)
         printRow(std::string(s.name) + ", ms", summarize(s.milliseconds));
     for (const Subject &s : subjects)
         printRow(std::string(s.name) + ", peak RSS MB", summarize(s.megabytes));
+    printRow("notice closed to Form1, ms", summarize(subjects[2].nextMilliseconds));
     const double floorTime = summarize(subjects[0].milliseconds).median;
     const double floorMemory = summarize(subjects[0].megabytes).median;
     const double textTime = summarize(subjects[1].milliseconds).median;
