@@ -117,6 +117,13 @@ struct Shown {
     xcb_window_t window;
 };
 
+// A window a click opened: whether it came, and the time to its first
+// drawing, unless the probe saw it only once it was mapped already.
+struct Arrival {
+    bool came = false;
+    std::optional<double> ms{};
+};
+
 class Clicker {
 public:
     explicit Clicker(XProbe &probe) : probe_(probe) {}
@@ -143,18 +150,20 @@ public:
         return at;
     }
 
-    // The time from `clicked` to the first drawing of the window of `pid`
-    // titled `title`, which joins `stack`.
-    std::optional<double> drawn(const std::string &title, pid_t pid, Clock::time_point clicked,
-                                const FormDef *form, std::vector<Shown> &stack)
+    // The window of `pid` titled `title` mapped since `clicked`, which
+    // joins `stack`.
+    Arrival drawn(const std::string &title, pid_t pid, Clock::time_point clicked,
+                  const FormDef *form, std::vector<Shown> &stack)
     {
         const WatchedWindow *seen = nullptr;
         if (!probe_.waitUntil(
                 [&] { return (seen = probe_.drawnWindow(title, pid, clicked)) != nullptr; },
                 Clock::now() + kTimeout))
-            return std::nullopt;
+            return {};
         stack.push_back({form, seen->id});
-        return millisecondsBetween(clicked, *seen->drawnAt);
+        if (seen->seenLate)
+            return {.came = true};
+        return {.came = true, .ms = millisecondsBetween(clicked, *seen->drawnAt)};
     }
 
     // The close request to the window on top, once it is the active one,
@@ -248,17 +257,17 @@ private:
     XProbe &probe_;
 };
 
-// Clicks the row's source on the window on top; the time from the click to
-// the target's first drawing, or why it never came.
-std::optional<double> open(Clicker &clicker, pid_t pid, const Step &step, std::vector<Shown> &stack,
-                           const std::vector<int> &titles, std::string &failure)
+// Clicks the row's source on the window on top and waits for the target;
+// why it never came, if it did not.
+Arrival open(Clicker &clicker, pid_t pid, const Step &step, std::vector<Shown> &stack,
+             const std::vector<int> &titles, std::string &failure)
 {
     const Shown top = stack.back();
     const std::optional<Geometry> g =
         clicker.idle(top.window) ? clicker.probe().geometry(top.window) : std::nullopt;
     if (!g) {
         failure = "its form never became the active window";
-        return std::nullopt;
+        return {};
     }
     // The client area lies under the menu bar, which is part of the window.
     const int menuHeight = g->height - toPixels(top.form->rect.height);
@@ -274,34 +283,34 @@ std::optional<double> open(Clicker &clicker, pid_t pid, const Step &step, std::v
     } else {
         clicked = clicker.clickMenu(step.source, *g, menuHeight, titles);
     }
-    const std::optional<double> ms =
+    const Arrival a =
         clicked ? clicker.drawn(windowTitle(*step.target), pid, *clicked, step.target, stack)
-                : std::nullopt;
-    if (!ms)
+                : Arrival{};
+    if (!a.came)
         failure = clicked ? "no window \"" + windowTitle(*step.target) + "\" drawn in time"
                           : "a menu did not open";
-    return ms;
+    return a;
 }
 
 // The bare Qt program's button, clicked until the window it opens is drawn.
-std::optional<double> clickFloor(Clicker &clicker, const StartUp &floor)
+Arrival clickFloor(Clicker &clicker, const StartUp &floor)
 {
     XProbe &probe = clicker.probe();
     probe.requestActivate(floor.window);
     const std::optional<Geometry> g =
         clicker.idle(floor.window) ? probe.geometry(floor.window) : std::nullopt;
     if (!g)
-        return std::nullopt;
+        return {};
     const Clock::time_point clicked = clicker.click(g->x + g->width / 2, g->y + g->height / 2);
     std::vector<Shown> next;
-    const std::optional<double> ms = clicker.drawn("Floor next", floor.pid, clicked, nullptr, next);
+    const Arrival a = clicker.drawn("Floor next", floor.pid, clicked, nullptr, next);
     probe.settle(kQuiet, 1s);
-    return ms && clicker.close(next) ? ms : std::nullopt;
+    return a.came && clicker.close(next) ? a : Arrival{};
 }
 
 int report(const std::vector<Step> &plan,
            std::map<const EventBinding *, std::vector<double>> &samples,
-           const std::vector<double> &floorSamples, int rounds, bool complete)
+           const std::vector<double> &floorSamples, int rounds, int untimed, bool complete)
 {
     const Summary floor = summarize(floorSamples);
     std::printf("Click to the opened window's first drawing, every ShowModal row (%d rounds)\n",
@@ -322,6 +331,9 @@ int report(const std::vector<Step> &plan,
         std::printf("  %-52s %7.1f %7.1f %7.1f %8.2fx%s\n", rowName(step).c_str(), s.median, s.min,
                     s.max, ratio, met ? "" : "  MISSED");
     }
+    if (untimed > 0)
+        std::printf("  %d clicks untimed: the probe saw their window only once it was mapped\n",
+                    untimed);
     std::printf("  slowest median over the floor's %.2fx (target at most %.2fx for every row) %s\n",
                 worst, kTargetOverFloor, allMet ? "met" : "MISSED");
     return complete ? 0 : 1;
@@ -354,7 +366,7 @@ int main(int argc, char **argv)
         const Clock::time_point passed = Clock::now();
         probe.settle(kQuiet, 1s);
         probe.requestClose(started->window);
-        if (clicker.drawn(windowTitle(*home), pid, passed, home, stack)) {
+        if (clicker.drawn(windowTitle(*home), pid, passed, home, stack).came) {
             const std::optional<Geometry> g = probe.geometry(stack.back().window);
             titles = clicker.menuTitles(stack.back().window,
                                         g ? g->height - toPixels(home->rect.height) : 0);
@@ -371,12 +383,18 @@ int main(int argc, char **argv)
     walk(catalogue, *home, explored, plan);
     std::map<const EventBinding *, std::vector<double>> samples;
     std::vector<double> floorSamples;
+    int untimed = 0;
+    auto record = [&](const Arrival &a, std::vector<double> &into) {
+        if (a.ms)
+            into.push_back(*a.ms);
+        else if (a.came)
+            ++untimed;
+        return a.came;
+    };
     std::string failure = missing ? missing : "";
     for (int r = 0; r < rounds && failure.empty(); ++r) {
         for (int i = 0; i < kFloorClicksPerRound && failure.empty(); ++i) {
-            if (const std::optional<double> ms = clickFloor(clicker, *floor))
-                floorSamples.push_back(*ms);
-            else
+            if (!record(clickFloor(clicker, *floor), floorSamples))
                 failure = "the floor's window did not open";
         }
         probe.requestActivate(stack.back().window);
@@ -386,10 +404,8 @@ int main(int argc, char **argv)
             if (!step.opens) {
                 if (!clicker.close(stack))
                     failure = "closing " + std::string(step.form->name) + ": it did not go";
-            } else if (const std::optional<double> ms =
-                           open(clicker, pid, step, stack, titles, failure)) {
-                samples[step.row].push_back(*ms);
-            } else {
+            } else if (!record(open(clicker, pid, step, stack, titles, failure),
+                               samples[step.row])) {
                 failure = rowName(step) + ": " + failure;
             }
         }
@@ -402,5 +418,5 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "click_bench: %s\n", failure.c_str());
     if (missing)
         return 1;
-    return report(plan, samples, floorSamples, rounds, failure.empty());
+    return report(plan, samples, floorSamples, rounds, untimed, failure.empty());
 }

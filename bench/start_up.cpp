@@ -69,7 +69,7 @@ std::optional<StartUp> startUntilDrawn(XProbe &probe, const std::vector<std::str
             return seen != nullptr || ended;
         },
         start + timeout);
-    if (seen == nullptr) {
+    if (seen == nullptr || seen->seenLate) {
         if (!ended)
             killAndReap(s.pid);
         return std::nullopt;

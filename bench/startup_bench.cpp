@@ -35,10 +35,15 @@ struct Subject {
     int failures = 0;
 };
 
+// One start, made again once if the first one was not seen (a window the
+// probe saw only once it was mapped already is not timed).
 void runOnce(XProbe &probe, Subject &subject, bool keep)
 {
-    probe.settle(std::chrono::milliseconds(30), std::chrono::seconds(1));
-    const std::optional<StartUp> s = startUntilDrawn(probe, subject.argv, subject.title);
+    std::optional<StartUp> s;
+    for (int attempt = 0; attempt < 2 && !s; ++attempt) {
+        probe.settle(std::chrono::milliseconds(30), std::chrono::seconds(1));
+        s = startUntilDrawn(probe, subject.argv, subject.title);
+    }
     if (!s) {
         ++subject.failures;
         return;
@@ -54,10 +59,12 @@ void runOnce(XProbe &probe, Subject &subject, bool keep)
         const WatchedWindow *next = nullptr;
         if (probe.waitUntil(
                 [&] { return (next = probe.drawnWindow(subject.next, s->pid, closed)) != nullptr; },
-                closed + std::chrono::seconds(5)))
-            subject.nextMilliseconds.push_back(millisecondsBetween(closed, *next->drawnAt));
-        else
+                closed + std::chrono::seconds(5))) {
+            if (!next->seenLate)
+                subject.nextMilliseconds.push_back(millisecondsBetween(closed, *next->drawnAt));
+        } else {
             ++subject.failures;
+        }
     }
     endProgram(probe, *s);
 }

@@ -233,7 +233,7 @@ void XProbe::refreshProperties(WatchedWindow &w)
 const WatchedWindow *XProbe::drawnWindow(std::string_view title, pid_t pid, Clock::time_point since)
 {
     for (auto &[id, w] : windows_) {
-        if (w.seenLate || !w.drawnAt || w.mappedAt < since || w.overrideRedirect)
+        if (w.overrideRedirect || !w.mapped || w.mappedAt < since || !(w.drawnAt || w.seenLate))
             continue;
         if (w.propertiesStale)
             refreshProperties(w);

@@ -61,7 +61,8 @@ public:
     void settle(std::chrono::milliseconds quiet, Clock::duration limit);
 
     // A window titled `title` (of process `pid`, unless 0), mapped and drawn
-    // after `since`.
+    // after `since`, or seen only once it was mapped already (`seenLate`,
+    // a probe kept from the processor on a loaded machine): shown, untimed.
     const WatchedWindow *drawnWindow(std::string_view title, pid_t pid, Clock::time_point since);
     // An override-redirect window (a popup menu) mapped and drawn after
     // `since`; one mapped before the probe could watch it counts as drawn.
