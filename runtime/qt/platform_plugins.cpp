@@ -35,7 +35,8 @@ QString qtPluginFolder(const QString &program)
             continue;
         QSettings conf(file, QSettings::IniFormat);
         const QStringList groups = conf.childGroups();
-        if (groups.contains(QStringLiteral("Platforms")) && !groups.contains(QStringLiteral("Paths")))
+        if (groups.contains(QStringLiteral("Platforms")) &&
+            !groups.contains(QStringLiteral("Paths")))
             break;
         conf.beginGroup(QStringLiteral("Paths"));
         const QString prefix = QDir(program).absoluteFilePath(
@@ -74,7 +75,8 @@ QStringList platformPluginFolders()
     if (!direct.isEmpty())
         folders << direct;
     const QString program = programFolder();
-    QStringList roots = qEnvironmentVariable("QT_PLUGIN_PATH").split(QDir::listSeparator(), Qt::SkipEmptyParts);
+    QStringList roots =
+        qEnvironmentVariable("QT_PLUGIN_PATH").split(QDir::listSeparator(), Qt::SkipEmptyParts);
     roots << qtPluginFolder(program) << program;
     for (const QString &root : roots)
         folders << root + QStringLiteral("/platforms");

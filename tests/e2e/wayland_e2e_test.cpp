@@ -28,10 +28,12 @@ Ended runToEnd(const QString &binary, const QProcessEnvironment &env)
     t.start();
     p.start(binary, {});
     Ended e;
-    if (p.waitForFinished(5000) && p.exitStatus() == QProcess::NormalExit)
+    if (p.waitForFinished(5000) && p.exitStatus() == QProcess::NormalExit) {
         e.status = p.exitCode();
-    else
-        p.kill(), p.waitForFinished(2000);
+    } else {
+        p.kill();
+        p.waitForFinished(2000);
+    }
     e.ms = t.elapsed();
     e.err = QString::fromLocal8Bit(p.readAllStandardError());
     return e;
@@ -62,7 +64,12 @@ public:
         QFile f(dir_.filePath(QStringLiteral("wayland.log")));
         return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
     }
-    bool running() const { return p_.state() == QProcess::Running; }
+    // No event loop runs here, so let QProcess see an end that has come.
+    bool running()
+    {
+        p_.waitForFinished(0);
+        return p_.state() == QProcess::Running;
+    }
 
 private:
     QTemporaryDir dir_;
@@ -71,10 +78,14 @@ private:
 
 QString titleRequest(std::string_view caption)
 {
-    return QStringLiteral("set_title(\"%1\")").arg(QString::fromUtf8(caption.data(), qsizetype(caption.size())));
+    return QStringLiteral("set_title(\"%1\")")
+        .arg(QString::fromUtf8(caption.data(), qsizetype(caption.size())));
 }
 
-QRgb rgbOf(Color c) { return qRgb(c.red(), c.green(), c.blue()); }
+QRgb rgbOf(Color c)
+{
+    return qRgb(c.red(), c.green(), c.blue());
+}
 
 // The bounding box of the pixels of one colour.
 QRect extentOf(const QImage &shot, QRgb colour)
@@ -90,7 +101,10 @@ QRect extentOf(const QImage &shot, QRgb colour)
     return box;
 }
 
-QRect pixels(const Rect &r) { return {r.left / 15, r.top / 15, r.width / 15, r.height / 15}; }
+QRect pixels(const Rect &r)
+{
+    return {r.left / 15, r.top / 15, r.width / 15, r.height / 15};
+}
 
 TEST(Wayland, TheNoticeAppearsFirstAndAloneAtItsExactClientSize)
 {
@@ -102,8 +116,12 @@ TEST(Wayland, TheNoticeAppearsFirstAndAloneAtItsExactClientSize)
     const FormDef *notice = catalogue().find("frmdisclaimer");
     ASSERT_NE(notice, nullptr);
     const ControlDef *label = nullptr;
-    for (const ControlDef &c : notice->controls)
-        label = (!label && c.kind == Kind::Label && c.back) ? &c : label;
+    for (const ControlDef &c : notice->controls) {
+        if (c.kind == Kind::Label && c.back) {
+            label = &c;
+            break;
+        }
+    }
     ASSERT_NE(label, nullptr);
 
     Traced program(QStringLiteral(VELTRANO_BINARY), w.programEnvironment());
@@ -118,15 +136,14 @@ TEST(Wayland, TheNoticeAppearsFirstAndAloneAtItsExactClientSize)
             return client.size() == size || !program.running();
         },
         15s);
-    ASSERT_EQ(client.size(), size) << "the form's colour covers " << client.x() << ","
-                                   << client.y() << " " << client.width() << "x"
-                                   << client.height();
+    ASSERT_EQ(client.size(), size) << "the form's colour covers " << client.x() << "," << client.y()
+                                   << " " << client.width() << "x" << client.height();
     // The whole box is the form's, corner to corner, and its label lies at
     // its place in it.
     const QRect inner = pixels(label->rect).translated(client.topLeft());
     const QRgb labelBack = rgbOf(*label->back);
-    for (const QPoint &p : {client.topLeft(), client.topRight(), client.bottomLeft(),
-                            client.bottomRight()})
+    for (const QPoint &p :
+         {client.topLeft(), client.topRight(), client.bottomLeft(), client.bottomRight()})
         EXPECT_EQ(shot.pixel(p) & 0xffffff, back & 0xffffff) << p.x() << "," << p.y();
     const QPoint outward[] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
     const QPoint corners[] = {inner.topLeft(), inner.topRight(), inner.bottomLeft(),
@@ -147,8 +164,15 @@ TEST(Wayland, TheNoticeAppearsFirstAndAloneAtItsExactClientSize)
 // it moves Qt's plugin folder to one that holds every plugin but Wayland's,
 // as on a machine without qt6-wayland; each case then puts the Wayland
 // plugin (or something else) where Qt would, or would not, load it from.
-enum class Put { Nothing, EglVariantOnly, ImpostorByName, InQtsFolder, OnPluginPath,
-                 InPlatformPluginPath, BesideTheProgram };
+enum class Put {
+    Nothing,
+    EglVariantOnly,
+    ImpostorByName,
+    InQtsFolder,
+    OnPluginPath,
+    InPlatformPluginPath,
+    BesideTheProgram
+};
 
 struct PluginCase {
     const char *name;
@@ -156,7 +180,10 @@ struct PluginCase {
     bool starts;
 };
 
-void PrintTo(const PluginCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const PluginCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class WaylandPlugin : public testing::TestWithParam<PluginCase> {};
 
@@ -215,7 +242,8 @@ TEST_P(WaylandPlugin, TheProgramStartsWhereQtFindsItAndElseNamesThePackage)
         break;
     case Put::InPlatformPluginPath:
         put(generic, QStringLiteral("direct/libqwayland-generic.so"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM_PLUGIN_PATH"), r.filePath(QStringLiteral("direct")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM_PLUGIN_PATH"),
+                   r.filePath(QStringLiteral("direct")));
         break;
     case Put::BesideTheProgram:
         put(generic, QStringLiteral("bin/platforms/libqwayland-generic.so"));
@@ -232,8 +260,8 @@ TEST_P(WaylandPlugin, TheProgramStartsWhereQtFindsItAndElseNamesThePackage)
     }
     Traced traced(program, env);
     const QString title = titleRequest(catalogue().find("frmdisclaimer")->caption);
-    EXPECT_TRUE(XSession::waitFor(
-        [&] { return traced.log().contains(title) || !traced.running(); }, 10s));
+    EXPECT_TRUE(
+        XSession::waitFor([&] { return traced.log().contains(title) || !traced.running(); }, 10s));
     EXPECT_TRUE(traced.log().contains(title)) << traced.log().right(2000).toStdString();
     EXPECT_TRUE(traced.running());
 }
@@ -279,8 +307,10 @@ TEST(Wayland, ACompositorThatIsNotThereGetsOurLineAndQtsWholeMessage)
     // Qt's fatal message follows, every line of it: the failure, then the
     // platforms it has.
     const QString rest = lines.mid(ours + 1).join(u'\n');
-    EXPECT_TRUE(rest.startsWith(QStringLiteral("This application failed to start"))) << e.err.toStdString();
-    EXPECT_TRUE(rest.contains(QStringLiteral("Available platform plugins are:"))) << e.err.toStdString();
+    EXPECT_TRUE(rest.startsWith(QStringLiteral("This application failed to start")))
+        << e.err.toStdString();
+    EXPECT_TRUE(rest.contains(QStringLiteral("Available platform plugins are:")))
+        << e.err.toStdString();
 }
 
 }  // namespace

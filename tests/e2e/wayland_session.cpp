@@ -35,8 +35,7 @@ WaylandSession::WaylandSession()
 {
     if (!runtime_.isValid() || !scratch_.isValid())
         return;
-    QFile::setPermissions(runtime_.path(),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(runtime_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QFile config(scratch_.filePath(QStringLiteral("weston.ini")));
     if (!config.open(QIODevice::WriteOnly) || config.write(kConfig) < 0)
         return;

@@ -14,7 +14,7 @@ struct Case {
     const char *platform;
     const char *refusal;          // "" when the program goes on
     bool pluginLookedFor;         // the look on disk happens only where it decides
-    const char *headlineMentions; // the place Qt was to start on
+    const char *headlineMentions;  // the place Qt was to start on
 };
 
 class PlatformChoiceTest : public testing::TestWithParam<Case> {};
@@ -54,8 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
              false, "(offscreen)"},
         Case{"EmptyChoiceIsNoChoice", "", ":0", "wayland-0", Plugin::Missing, "xcb", "", false,
              ":0"},
-        Case{"Nothing", nullptr, nullptr, nullptr, Plugin::Present, "", kNeitherDisplay, false,
-             ""},
+        Case{"Nothing", nullptr, nullptr, nullptr, Plugin::Present, "", kNeitherDisplay, false, ""},
         Case{"EmptyDisplays", nullptr, "", "", Plugin::Present, "", kNeitherDisplay, false, ""}),
     [](const testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
 
