@@ -10,19 +10,25 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace veltrano::qt {
 
-void installFatalHandler()
+void installFatalHandler(std::string headline)
 {
+    static std::string ownLine;
+    ownLine = std::move(headline);
     static const QtMessageHandler previous = qInstallMessageHandler(
         [](QtMsgType type, const QMessageLogContext &context, const QString &message) {
             if (type != QtFatalMsg) {
                 previous(type, context, message);
                 return;
             }
-            const QByteArray line = message.section(QLatin1Char('\n'), 0, 0).toLocal8Bit();
-            std::fprintf(stderr, "%s\n", line.constData());
+            // Qt's message whole: its later lines list the platforms it has.
+            const QByteArray text = message.trimmed().toLocal8Bit();
+            if (!ownLine.empty())
+                std::fprintf(stderr, "%s\n", ownLine.c_str());
+            std::fprintf(stderr, "%s\n", text.constData());
             std::fflush(stderr);
             std::_Exit(1);
         });
