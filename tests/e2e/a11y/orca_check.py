@@ -1,6 +1,7 @@
 """What Orca says, unprompted, as the real program's windows appear: the
-notice, the main window, a species page, the About box and the untitled
-list. Orca 43 speaks through speech-dispatcher and espeak-ng into a null
+notice, the main window, the keyboard route through the selectors and a
+list to a species page and back, a page opened from its picture, the About
+box and the untitled list. Orca 43 speaks through speech-dispatcher and espeak-ng into a null
 audio sink, on a private accessibility bus, with a private home.
 
     dbus-run-session -- python3 orca_check.py [--quote]
@@ -40,7 +41,9 @@ def private_home(root):
         f.write('\nAudioOutputMethod "libao"\nDefaultModule espeak-ng\n')
     return {"HOME": home, "XDG_CONFIG_HOME": config, "XDG_RUNTIME_DIR": runtime,
             "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
-            "XDG_CACHE_HOME": os.path.join(home, ".cache")}
+            "XDG_CACHE_HOME": os.path.join(home, ".cache"),
+            # The words checked for are Orca's English ones.
+            "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", "LANGUAGE": "en"}
 
 
 def stop_speech_server(root):
@@ -86,7 +89,7 @@ def main():
     try:
         with Session(binary, env=private_home(root)) as s:
             speech = Speech(os.path.join(root, "speech.log"))
-            s._spawn([sys.executable, "-W", "ignore", os.path.join(HERE, "orca_run.py"),
+            s.spawn([sys.executable, "-W", "ignore", os.path.join(HERE, "orca_run.py"),
                       speech.path], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             started = speech.until("Screen reader on", timeout=30)
 
@@ -107,6 +110,28 @@ def main():
             s.wait_for_active(MAIN)
             step("Form1", [MAIN, "Cichlids"], speech.until("Cichlids"))
             main_window = s.window(MAIN)
+
+            # The keyboard route to the Eartheater page, each key sent once
+            # Orca has spoken the window it goes to.
+            for keys, name, words, last in [
+                    (["space"], "cichlid selector", ["Cichlids dialog"], "South American"),
+                    (["Return"], "size selector", ["Size of Cichlid dialog"], "Small"),
+                    (["Tab", "Return"], "medium list", ["Medium Sized Cichlids (A-M) dialog"],
+                     "push button"),
+                    (["space"], "species page by keyboard",
+                     ["Eartheater (Geophagus jurupari) dialog", "SIZE:", "FOODS:"], "Previous Menu")]:
+                for k in keys:
+                    s.key(k)
+                step(name, words, speech.until(last))
+            for keys, window in [(["space"], "Medium Sized Cichlids (A-M)"),
+                                 (["Tab", "space"], "Size of Cichlid"),
+                                 (["Tab", "Tab", "space"], "Cichlids"),
+                                 (["Tab", "Tab", "space"], MAIN)]:
+                for k in keys:
+                    s.key(k)
+                if not s.wait_for_active(window):
+                    failures.append(f"back to {window}: not reached")
+                speech.until("push button", timeout=5)
 
             do_action(find(main_window, "Albino oscar", "image"), "Press")
             step("species page", ["Oscar (Astronotus ocellatus)", "dialog", "SIZE:"],

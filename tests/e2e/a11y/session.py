@@ -76,14 +76,15 @@ class Session:
         self.env.pop("WAYLAND_DISPLAY", None)
         if env:
             self.env.update(env)
-        self._spawn(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.spawn(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         if not wait_for(lambda: self.tool(["wmctrl", "-m"], check=False) is not None, 10):
             raise RuntimeError("no window manager")
         self._start_bus()
 
     # -- processes -------------------------------------------------------
 
-    def _spawn(self, args, **kw):
+    def spawn(self, args, **kw):
+        """Starts a process in this session's environment, stopped with it."""
         p = subprocess.Popen(args, env=getattr(self, "env", None), **kw)
         self.processes.append(p)
         return p
@@ -109,7 +110,7 @@ class Session:
     def _start_bus(self):
         # Qt joins the accessibility bus by itself once the session bus says
         # accessibility is on.
-        self._spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+        self.spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         enabled = wait_for(lambda: self.tool(
             ["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path",
@@ -120,7 +121,7 @@ class Session:
         Atspi.init()
 
     def start_program(self):
-        self.program = self._spawn([self.binary])
+        self.program = self.spawn([self.binary])
         return self.program
 
     def close(self):
