@@ -1,8 +1,9 @@
 """What Orca says, unprompted, as the real program's windows appear: the
 notice, the main window, the keyboard route through the selectors and a
 list to a species page and back, a page opened from its picture, the About
-box and the untitled list. Orca 43 speaks through speech-dispatcher and espeak-ng into a null
-audio sink, on a private accessibility bus, with a private home.
+box and the untitled list. Orca 43 speaks through speech-dispatcher and
+espeak-ng into a null audio sink, on a private accessibility bus, with a
+private home.
 
     dbus-run-session -- python3 orca_check.py [--quote]
 
