@@ -35,7 +35,7 @@ const FormWindow *formOf(const QObject *object)
 bool blocked(const QObject *object)
 {
     const FormWindow *f = formOf(object);
-    return f == nullptr || f->blocked();
+    return f != nullptr && f->blocked();
 }
 
 QAccessible::State withBlocked(QAccessible::State s, const QObject *object)

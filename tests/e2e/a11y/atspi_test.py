@@ -139,7 +139,8 @@ class Blocked(ProgramTest):
             return wait_for(step, TIMEOUT)
 
         about = self.press(find(main, "ABOUT", "push button"), "About...")
-        self.assertTrue(pump(lambda: ("EXIT", 0) in changes), changes)
+        names = [a.get_name() for a in blocked]
+        self.assertTrue(pump(lambda: all((n, 0) in changes for n in names)), changes)
         for a in blocked:
             self.assertFalse({"enabled", "sensitive", "focusable"} & states(a), a.get_name())
             self.assertEqual(action_names(a), [], a.get_name())
@@ -154,7 +155,7 @@ class Blocked(ProgramTest):
         self.assertEqual(self.s.window_titles(), [MAIN, "About..."])
 
         self.press(find(about, "OK", "push button"), MAIN)
-        self.assertTrue(pump(lambda: ("EXIT", 1) in changes), changes)
+        self.assertTrue(pump(lambda: all((n, 1) in changes for n in names)), changes)
         for a in blocked:
             self.assertTrue({"enabled", "sensitive"} <= states(a), a.get_name())
         self.assertIn("focusable", states(exit_button))
