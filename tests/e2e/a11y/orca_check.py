@@ -113,17 +113,19 @@ def main():
             main_window = s.window(MAIN)
 
             # The keyboard route to the Eartheater page, each key sent once
-            # Orca has spoken the window it goes to.
-            for keys, name, words, last in [
-                    (["space"], "cichlid selector", ["Cichlids dialog"], "South American"),
-                    (["Return"], "size selector", ["Size of Cichlid dialog"], "Small"),
-                    (["Tab", "Return"], "medium list", ["Medium Sized Cichlids (A-M) dialog"],
-                     "push button"),
-                    (["space"], "species page by keyboard",
+            # Orca has spoken what the one before led to.
+            for key, name, words, last in [
+                    ("space", "cichlid selector", ["Cichlids dialog"], "South American"),
+                    ("Return", "size selector", ["Size of Cichlid dialog"], "Small"),
+                    ("Tab", None, [], "Medium"),
+                    ("Return", "medium list", ["Medium Sized Cichlids (A-M) dialog"],
+                     "Eartheater push button"),
+                    ("space", "species page by keyboard",
                      ["Eartheater (Geophagus jurupari) dialog", "SIZE:", "FOODS:"], "Previous Menu")]:
-                for k in keys:
-                    s.key(k)
-                step(name, words, speech.until(last))
+                s.key(key)
+                lines = speech.until(last)
+                if name:
+                    step(name, words, lines)
             for keys, window in [(["space"], "Medium Sized Cichlids (A-M)"),
                                  (["Tab", "space"], "Size of Cichlid"),
                                  (["Tab", "Tab", "space"], "Cichlids"),
