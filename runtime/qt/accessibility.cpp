@@ -222,8 +222,8 @@ public:
     int childCount() const override { return action_->menu() ? 1 : 0; }
     QAccessibleInterface *child(int index) const override
     {
-        return index == 0 && action_->menu() ? QAccessible::queryAccessibleInterface(action_->menu())
-                                             : nullptr;
+        QMenu *sub = action_->menu();
+        return index == 0 && sub ? QAccessible::queryAccessibleInterface(sub) : nullptr;
     }
     int indexOfChild(const QAccessibleInterface *child) const override
     {

@@ -57,13 +57,15 @@ TEST_F(MenuKeys, F10DropsTheFirstMenuAndAltHighlightsTheTitlesFromTheKeyboard)
 
     x.tool("xdotool", {"keydown", "Alt_L", "sleep", "0.15", "keyup", "Alt_L"});
     shot = waitForChange(plain, file);
-    EXPECT_GT(changedPixels(shot, plain, file), file.width() * file.height() / 2) << "File not highlighted";
+    EXPECT_GT(changedPixels(shot, plain, file), file.width() * file.height() / 2)
+        << "File not highlighted";
     EXPECT_EQ(changedPixels(shot, plain, view), 0);
     EXPECT_EQ(changedPixels(shot, plain, below), 0) << "Alt alone dropped a menu";
     x.key("Right");
     shot = waitForChange(plain, view);
     EXPECT_EQ(changedPixels(shot, plain, file), 0);
-    EXPECT_GT(changedPixels(shot, plain, view), view.width() * view.height() / 2) << "View not highlighted";
+    EXPECT_GT(changedPixels(shot, plain, view), view.width() * view.height() / 2)
+        << "View not highlighted";
     x.key("Escape");
     EXPECT_EQ(waitForSame(plain), plain);
 

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -63,9 +64,10 @@ TEST(MenuKeys, AltSelectsTheFirstTitleDrawnHighlightedAndTheMouseAloneDoesNot)
             const QRect file = bar->actionGeometry(bar->actions().at(0));
             const QRect view = bar->actionGeometry(bar->actions().at(1));
             // Hovering over a title changes nothing on screen.
-            QTest::mouseMove(app.window("Form1")->windowHandle(), bar->mapTo(bar->window(), file.center()));
+            QWindow *window = app.window("Form1")->windowHandle();
+            QTest::mouseMove(window, bar->mapTo(bar->window(), file.center()));
             EXPECT_EQ(grabBar(app), plain);
-            QTest::mouseMove(app.window("Form1")->windowHandle(), QPoint(300, 300));
+            QTest::mouseMove(window, QPoint(300, 300));
 
             app.key("Form1", Qt::Key_Alt);
             EXPECT_EQ(activeTitle(app), "File");

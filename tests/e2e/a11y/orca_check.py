@@ -121,7 +121,8 @@ def main():
                     ("Return", "medium list", ["Medium Sized Cichlids (A-M) dialog"],
                      "Eartheater push button"),
                     ("space", "species page by keyboard",
-                     ["Eartheater (Geophagus jurupari) dialog", "SIZE:", "FOODS:"], "Previous Menu")]:
+                     ["Eartheater (Geophagus jurupari) dialog", "SIZE:", "FOODS:"],
+                     "Previous Menu")]:
                 s.key(key)
                 lines = speech.until(last)
                 if name:

@@ -183,7 +183,8 @@ class Session:
         self.tool(["xdotool", "keydown", key, "sleep", str(hold_ms / 1000), "keyup", key])
 
     def active_window_title(self):
-        return (self.tool(["xdotool", "getactivewindow", "getwindowname"], check=False) or "").strip()
+        name = self.tool(["xdotool", "getactivewindow", "getwindowname"], check=False)
+        return (name or "").strip()
 
     def wait_for_active(self, title, timeout=10):
         return wait_for(lambda: self.active_window_title() == title, timeout)
