@@ -1,9 +1,13 @@
 // A scripted window system: each loop the manager runs takes the next steps
 // of a script until its condition holds, so nested ShowModal calls can be
-// driven from a test without a display.
+// driven from a test without a display. A script must be played to its end:
+// a loop left waiting when the steps run out, or steps the program never
+// reached because it ended early, fail the test.
 #pragma once
 
 #include "runtime/window_system.h"
+
+#include <gtest/gtest.h>
 
 #include <deque>
 #include <functional>
@@ -16,6 +20,16 @@ namespace veltrano::testing_support {
 class FakeWindowSystem final : public WindowSystem {
 public:
     using Step = std::function<void(FakeWindowSystem &)>;
+
+    FakeWindowSystem() = default;
+    FakeWindowSystem(const FakeWindowSystem &) = delete;
+    FakeWindowSystem &operator=(const FakeWindowSystem &) = delete;
+    ~FakeWindowSystem() override
+    {
+        if (!steps_.empty())
+            ADD_FAILURE() << steps_.size() << " script steps were never run: the program "
+                                              "ended or stopped waiting before them";
+    }
 
     struct Window {
         const FormDef *def = nullptr;
@@ -71,7 +85,6 @@ public:
     }
     void close(std::string_view form) { events_->closeRequest(*def(form)); }
 
-    bool stuck = false;  // a loop ran out of script before its condition held
     int maxDepth = 0;
     std::vector<std::string> log;
 
@@ -88,7 +101,7 @@ private:
     {
         while (!done()) {
             if (steps_.empty()) {
-                stuck = true;
+                ADD_FAILURE() << "a loop was still waiting when the script ran out";
                 ended_ = true;
                 return;
             }
