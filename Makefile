@@ -1,62 +1,79 @@
 # The two set-up commands: `make run` and `make test`. Both install what is
-# missing first, so they work on a fresh Debian 12 machine.
+# missing first, so they work on a fresh Debian 12 machine; `make run` needs
+# only what building and running need (tools/packages.txt), the test and
+# benchmark targets also what testing needs (tools/packages-test.txt).
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-asan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build run test test-unit test-widgets test-e2e test-sanitize soak bench package clean
+CONFIGURE = cmake -S . -DCMAKE_BUILD_TYPE=Release --log-level=WARNING $(CMAKE_FLAGS)
+# Tests are built with warnings as errors, as CI builds them.
+TEST_OPTIONS = -DVELTRANO_TESTS=ON -DVELTRANO_WERROR=ON
 
-deps:
-	@sh tools/install-deps
+.PHONY: build run test test-build test-deps test-unit test-widgets test-e2e test-sanitize soak \
+        bench package clean
 
-configure: deps
-	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+# Configured once; after that the build reconfigures by itself when a
+# CMake file changes.
+$(BUILD_DIR)/Makefile:
+	@sh tools/install-deps packages.txt
+	@$(CONFIGURE) -B "$(BUILD_DIR)"
 
-build: configure
-	@cmake --build $(BUILD_DIR) -j $(JOBS)
+build: $(BUILD_DIR)/Makefile
+	@cmake --build "$(BUILD_DIR)" -j $(JOBS)
 
 run: build
-	./$(BUILD_DIR)/veltrano
+	"$(BUILD_DIR)/veltrano"
 
-test: build
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+test-deps:
+	@sh tools/install-deps packages.txt packages-test.txt
+
+test-build: test-deps
+	@$(CONFIGURE) -B "$(BUILD_DIR)" $(TEST_OPTIONS)
+	@cmake --build "$(BUILD_DIR)" -j $(JOBS)
+
+test: test-build
+	ctest --test-dir "$(BUILD_DIR)" --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory test-sanitize
 
 # The unit and widget suites again, built with AddressSanitizer (leaks
 # included) and UndefinedBehaviorSanitizer; any report fails the run.
-test-sanitize: deps
-	@cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DVELTRANO_SANITIZE=ON >/dev/null
-	@cmake --build $(SANITIZE_DIR) -j $(JOBS) --target unit_tests widget_tests
+test-sanitize: test-deps
+	@cmake -S . -B "$(SANITIZE_DIR)" -DCMAKE_BUILD_TYPE=Debug -DVELTRANO_SANITIZE=ON $(TEST_OPTIONS) \
+	  --log-level=WARNING $(CMAKE_FLAGS)
+	@cmake --build "$(SANITIZE_DIR)" -j $(JOBS) --target unit_tests widget_tests
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	VELTRANO_RANDOM_ACTIONS=1000 \
-	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS) -L 'unit|widgets'
+	ctest --test-dir "$(SANITIZE_DIR)" --output-on-failure -j $(JOBS) -L 'unit|widgets'
 
-test-unit: build
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -L unit
+test-unit: test-build
+	ctest --test-dir "$(BUILD_DIR)" --output-on-failure -L unit
 
-test-widgets: build
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -L widgets
+test-widgets: test-build
+	ctest --test-dir "$(BUILD_DIR)" --output-on-failure -L widgets
 
-test-e2e: build
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -L e2e
+test-e2e: test-build
+	ctest --test-dir "$(BUILD_DIR)" --output-on-failure -L e2e
 
 # The random-input and resource tests at full size: 1,000,000 in-process
 # actions over four seeds, 10,000 rounds of every form, 20,000 actions end
 # to end. Long: tens of minutes.
-soak: build
+soak: test-build
 	VELTRANO_RANDOM_ACTIONS=250000 VELTRANO_CYCLES=10000 VELTRANO_E2E_ACTIONS=20000 \
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) --timeout 14400 \
+	ctest --test-dir "$(BUILD_DIR)" --output-on-failure -j $(JOBS) --timeout 14400 \
 	  -R 'RandomInput|Resources'
 
 # Start-up, click-to-window, layout and open/close benchmarks against a bare
 # Qt program, under a private Xvfb and openbox; see BENCHMARKS.md.
-bench: build
-	sh bench/run.sh $(BUILD_DIR)
+bench: test-deps
+	@$(CONFIGURE) -B "$(BUILD_DIR)" -DVELTRANO_BENCH=ON
+	@cmake --build "$(BUILD_DIR)" -j $(JOBS)
+	sh bench/run.sh "$(BUILD_DIR)"
 
-# A Debian package of the program: build/veltrano_0.02_amd64.deb.
+# A Debian package of the program: $(BUILD_DIR)/veltrano_0.02_amd64.deb.
 package: build
-	cd $(BUILD_DIR) && cpack -G DEB
+	cd "$(BUILD_DIR)" && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
+	rm -rf "$(BUILD_DIR)" "$(SANITIZE_DIR)"

@@ -1,7 +1,7 @@
 // Every form and every binding of the program in one place.
 #pragma once
 
-#include "runtime/form_manager.h"
+#include "runtime/catalogue.h"
 
 namespace veltrano {
 

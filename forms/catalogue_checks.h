@@ -4,7 +4,7 @@
 #pragma once
 
 #include "runtime/event_binding.h"
-#include "runtime/form_manager.h"
+#include "runtime/catalogue.h"
 #include "runtime/form_model.h"
 
 #include <span>

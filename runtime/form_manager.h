@@ -2,8 +2,7 @@
 // every click through the binding table.
 #pragma once
 
-#include "runtime/event_binding.h"
-#include "runtime/form_model.h"
+#include "runtime/catalogue.h"
 #include "runtime/window_system.h"
 
 #include <span>
@@ -11,22 +10,6 @@
 #include <vector>
 
 namespace veltrano {
-
-struct Catalogue {
-    std::span<const FormDef *const> forms{};
-    std::span<const EventBinding> bindings{};
-    std::string_view startupForm{};
-    std::string_view applicationTitle{};
-
-    constexpr const FormDef *find(std::string_view name) const
-    {
-        for (const FormDef *f : forms) {
-            if (f->name == name)
-                return f;
-        }
-        return nullptr;
-    }
-};
 
 // Lifetimes: the manager owns one Instance per loaded form, at most one per
 // FormDef; the window system owns the windows behind the handles. A form

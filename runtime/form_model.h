@@ -56,19 +56,9 @@ struct FontSpec {
     friend constexpr bool operator==(const FontSpec &, const FontSpec &) = default;
 };
 
-inline constexpr FontSpec kSans975{.face = "MS Sans Serif", .points = 9.75};
-inline constexpr FontSpec kSans12{.face = "MS Sans Serif", .points = 12};
-inline constexpr FontSpec kSans135{.face = "MS Sans Serif", .points = 13.5};
-inline constexpr FontSpec kSans15{.face = "MS Sans Serif", .points = 15};
-inline constexpr FontSpec kSans18{.face = "MS Sans Serif", .points = 18};
-inline constexpr FontSpec kLucida18Italic{.face = "Lucida Sans", .points = 18, .italic = true};
-inline constexpr FontSpec kCourier975BoldItalic{
-    .face = "Courier New", .points = 9.75, .bold = true, .italic = true};
-
 enum class Kind { CommandButton, Label, Image };
 enum class Align { Left, Right, Centre };
 enum class Icon { None, Application, About };
-enum class Picture { None, AlbinoOscar, Angelfish, Kribensis };
 
 // Members of a control array share a name and carry an index; every other
 // control has none.
@@ -82,6 +72,14 @@ struct ControlId {
     friend constexpr bool operator==(const ControlId &, const ControlId &) = default;
 };
 
+// A built-in picture: the resource it is decoded from, and what assistive
+// technology says of it.
+struct PictureDef {
+    std::string_view resource{};
+    std::string_view name{};
+    std::string_view description{};
+};
+
 struct ControlDef {
     Kind kind = Kind::CommandButton;
     std::string_view name{};
@@ -93,8 +91,11 @@ struct ControlDef {
     std::optional<FontSpec> font{};  // none: the default font
     Align align = Align::Left;
     int tab = -1;  // push buttons and labels only
-    Picture picture = Picture::None;
+    const PictureDef *picture = nullptr;  // pictures only
     bool stretch = false;
+    // What assistive technology calls the control where its caption says
+    // nothing; empty: the caption.
+    std::string_view accessibleName{};
 
     constexpr ControlId id() const { return {name, index}; }
 };
@@ -111,7 +112,9 @@ struct MenuItemDef {
 struct FormDef {
     std::string_view name{};
     std::string_view caption{};  // may be empty: the title bar then shows nothing
-    Rect rect{};                 // the client area, in screen coordinates
+    // The window's name for assistive technology; empty: the caption.
+    std::string_view accessibleName{};
+    Rect rect{};  // the client area, in screen coordinates
     Color back{};
     Icon icon = Icon::Application;
     std::span<const MenuItemDef> menu{};

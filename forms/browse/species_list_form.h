@@ -4,6 +4,7 @@
 // a cell's row and column into its rectangle is written once, here.
 #pragma once
 
+#include "forms/fonts.h"
 #include "runtime/form_model.h"
 
 #include <array>
@@ -22,6 +23,9 @@ inline constexpr int kGridRows = 6;
 inline constexpr Twips kGridLeft = 240;
 inline constexpr Twips kGridRowPitch = 600;
 inline constexpr Twips kGridCellHeight = 375;
+
+// A species button with no caption yet is still announced.
+inline constexpr std::string_view kBlankSpeciesName = "No species here yet";
 
 // One species button. Row and column count from 1, as the lists are read.
 struct SpeciesCell {
@@ -43,7 +47,9 @@ struct ListButton {
 struct SpeciesListForm {
     std::string_view name{};
     std::string_view caption{};  // may be empty
-    Rect rect{};                 // the client area, in screen coordinates
+    // What a screen reader calls a list whose title bar is empty.
+    std::string_view accessibleName{};
+    Rect rect{};  // the client area, in screen coordinates
     Icon icon = Icon::Application;
     Rect header{};               // the header label, Label1
     Twips firstTop = 960;        // Top of grid row 1
@@ -104,7 +110,8 @@ constexpr std::array<ControlDef, N> buildSpeciesListControls(const SpeciesListFo
                          .index = cell.index,
                          .caption = cell.caption,
                          .rect = gridCellRect(list, cell.row, cell.column),
-                         .tab = cell.tab};
+                         .tab = cell.tab,
+                         .accessibleName = cell.caption.empty() ? kBlankSpeciesName : ""};
     }
     return controls;
 }
@@ -121,6 +128,7 @@ constexpr FormDef makeSpeciesListForm()
 {
     return {.name = List.name,
             .caption = List.caption,
+            .accessibleName = List.accessibleName,
             .rect = List.rect,
             .back = kCyan,
             .icon = List.icon,

@@ -235,10 +235,12 @@ inline constexpr SpeciesCell kCichlidLgNzCells[] = {
     {.row = 6, .column = 3, .name = "Command18", .index = 18, .tab = 19},
 };
 
-// No caption: the title bar stays empty. "Previous Menu" takes the place of
+// No caption: the title bar stays empty, and a screen reader names it as
+// its neighbours are named. "Previous Menu" takes the place of
 // the cell in row 4 of column 4, at the full column width.
 inline constexpr SpeciesListForm kCichlidLgNzList{
     .name = "frmcichlidlgnz",
+    .accessibleName = "Large Sized Cichlids (N-Z)",
     .rect = {1515, 1815, 6690, 4425},
     .header = {1080, 0, 4335, 735},
     .cells = kCichlidLgNzCells,

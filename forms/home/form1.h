@@ -2,6 +2,8 @@
 // the bottom row and the program's only menu bar.
 #pragma once
 
+#include "forms/fonts.h"
+#include "forms/home/pictures.h"
 #include "runtime/form_model.h"
 
 namespace veltrano {
@@ -119,11 +121,11 @@ inline constexpr ControlDef kForm1Controls[] = {
     {.kind = Kind::Label, .name = "Label1", .caption = "Kribensis (Click Picture for Info)",
      .rect = {7440, 4200, 2175, 495}, .back = kCyan, .align = Align::Centre, .tab = 9},
     {.kind = Kind::Image, .name = "imgaloscar", .rect = {120, 3000, 2085, 1095},
-     .picture = Picture::AlbinoOscar, .stretch = true},
+     .picture = &kAlbinoOscarPicture, .stretch = true},
     {.kind = Kind::Image, .name = "imgangel", .rect = {3600, 120, 2535, 2055},
-     .picture = Picture::Angelfish, .stretch = true},
+     .picture = &kAngelfishPicture, .stretch = true},
     {.kind = Kind::Image, .name = "imgkrib", .rect = {7440, 3000, 2145, 1260},
-     .picture = Picture::Kribensis},
+     .picture = &kKribensisPicture},
 };
 
 inline constexpr FormDef kForm1{

@@ -1,6 +1,7 @@
 // The start-up notice and the About box.
 #pragma once
 
+#include "forms/fonts.h"
 #include "runtime/form_model.h"
 
 namespace veltrano {

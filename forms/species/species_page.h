@@ -3,6 +3,7 @@
 // written once, here.
 #pragma once
 
+#include "forms/fonts.h"
 #include "runtime/form_model.h"
 
 #include <array>

@@ -23,20 +23,22 @@ public:
     {
         switch (t) {
         case QAccessible::Name:
-            return pictureName(view_->def().picture);
+            return picture() ? toQString(picture()->name) : QString();
         case QAccessible::Description:
-            return pictureDescription(view_->def().picture);
+            return picture() ? toQString(picture()->description) : QString();
         default:
             return QAccessibleWidget::text(t);
         }
     }
 
 private:
+    const PictureDef *picture() const { return view_->def().picture; }
+
     PictureView *view_;
 };
 
-// A window is named by its form's caption: an empty caption stays empty,
-// whatever the title bar had to be given to show nothing.
+// A window is named by its form's caption, or by the name the form gives
+// where the title bar shows nothing.
 class FormAccessible final : public QAccessibleWidget {
 public:
     explicit FormAccessible(FormWindow *window)
@@ -45,8 +47,10 @@ public:
     }
     QString text(QAccessible::Text t) const override
     {
-        if (t == QAccessible::Name)
-            return toQString(window_->def().caption);
+        if (t == QAccessible::Name) {
+            const FormDef &def = window_->def();
+            return toQString(def.accessibleName.empty() ? def.caption : def.accessibleName);
+        }
         return QAccessibleWidget::text(t);
     }
 
@@ -70,44 +74,6 @@ void installAccessibility() { QAccessible::installFactory(factory); }
 QString foldedForSpeech(std::string_view caption)
 {
     return toQString(caption).simplified();
-}
-
-QString blankButtonName() { return QStringLiteral("No species here yet"); }
-
-QString pictureName(Picture which)
-{
-    switch (which) {
-    case Picture::None:
-        return {};
-    case Picture::AlbinoOscar:
-        return QStringLiteral("Albino oscar");
-    case Picture::Angelfish:
-        return QStringLiteral("Angelfish");
-    case Picture::Kribensis:
-        return QStringLiteral("Kribensis");
-    }
-    return {};
-}
-
-QString pictureDescription(Picture which)
-{
-    switch (which) {
-    case Picture::None:
-        return {};
-    case Picture::AlbinoOscar:
-        return QStringLiteral("Photograph of an albino oscar, a heavy white cichlid with orange-red "
-                              "marbling, seen from the side on a dark blue background. Opens the "
-                              "Oscar page.");
-    case Picture::Angelfish:
-        return QStringLiteral("Photograph of a silvery-white angelfish with tall swept-back fins "
-                              "and long trailing filaments, on a dark background. Opens the "
-                              "Angelfish page.");
-    case Picture::Kribensis:
-        return QStringLiteral("Photograph of a pair of kribensis, small striped cichlids with a "
-                              "red-violet belly on the female, over reddish-brown gravel. Opens "
-                              "the Kribensis page.");
-    }
-    return {};
 }
 
 }  // namespace veltrano::qt

@@ -16,11 +16,4 @@ void installAccessibility();
 // the ends trimmed. The label itself keeps every space.
 QString foldedForSpeech(std::string_view caption);
 
-// What a blank species button says it is.
-QString blankButtonName();
-
-// A picture's short name and a sentence on what it shows.
-QString pictureName(Picture which);
-QString pictureDescription(Picture which);
-
 }  // namespace veltrano::qt

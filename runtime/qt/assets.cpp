@@ -1,5 +1,7 @@
 #include "runtime/qt/assets.h"
 
+#include "runtime/qt/units.h"
+
 #include <QCoreApplication>
 #include <QPixmapCache>
 #include <QPointer>
@@ -7,30 +9,9 @@
 
 namespace veltrano::qt {
 
-namespace {
-
-QString picturePath(Picture which)
+QPixmap picture(const PictureDef &which)
 {
-    switch (which) {
-    case Picture::None:
-        return {};
-    case Picture::AlbinoOscar:
-        return QStringLiteral(":/assets/aloscar.bmp");
-    case Picture::Angelfish:
-        return QStringLiteral(":/assets/angelfish.bmp");
-    case Picture::Kribensis:
-        return QStringLiteral(":/assets/kribensis.bmp");
-    }
-    return {};
-}
-
-}  // namespace
-
-QPixmap picture(Picture which)
-{
-    const QString path = picturePath(which);
-    if (path.isEmpty())
-        return {};
+    const QString path = toQString(which.resource);
     QPixmap pm;
     if (!QPixmapCache::find(path, &pm) && pm.load(path, "BMP"))
         QPixmapCache::insert(path, pm);

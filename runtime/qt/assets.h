@@ -10,7 +10,7 @@ namespace veltrano::qt {
 
 // Decoded once and shared through Qt's pixmap cache, which goes with the
 // application object.
-QPixmap picture(Picture which);
+QPixmap picture(const PictureDef &which);
 QIcon icon(Icon which);
 
 }  // namespace veltrano::qt

@@ -10,7 +10,7 @@ constexpr FontSpec kDefaultFont{.face = "MS Sans Serif", .points = 8.25};
 
 void installFontSubstitutions()
 {
-    // Liberation Sans has the widths the species titles are spaced for; with
+    // Liberation Sans has the widths the forms' spaced titles are made for; with
     // DejaVu Sans two of them wrap into the wrong lines.
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
     QFont::insertSubstitution(QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"));

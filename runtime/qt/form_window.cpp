@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -47,17 +48,26 @@ FormWindow::FormWindow(const FormDef &def, WindowEvents &events) : def_(def), ev
     setWindowTitle(def.caption.empty() ? QStringLiteral(" ") : toQString(def.caption));
     setWindowIcon(icon(def.icon));
 
+    // The menu bar is part of the client rectangle Qt places, above the
+    // stored client area. A larger window shows more back colour and a
+    // smaller one cuts the controls off; nothing on the form ever moves.
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     if (!def.menu.empty()) {
         menuBar_ = new QMenuBar(this);
         menuBar_->setNativeMenuBar(false);
         for (const MenuItemDef &item : def.menu)
             buildMenu(nullptr, item);
+        layout->setMenuBar(menuBar_);
     }
     client_ = new ClientArea(toQColor(def.back), this);
+    layout->addWidget(client_);
     buildControls();
 
-    const QRect r = toPixels(def.rect);
-    resize(r.width(), r.height() + (menuBar_ ? menuBar_->heightForWidth(r.width()) : 0));
+    const QRect r = clientRect();
+    resize(r.width(), r.height() + menuHeight());
 }
 
 void FormWindow::buildMenu(QMenu *parent, const MenuItemDef &item)
@@ -126,13 +136,17 @@ void FormWindow::buildControls()
 
 QRect FormWindow::clientRect() const { return toPixels(def_.rect); }
 
+int FormWindow::menuHeight() const
+{
+    return menuBar_ ? menuBar_->heightForWidth(clientRect().width()) : 0;
+}
+
 void FormWindow::placeAtClientRect()
 {
     const QRect r = clientRect();
-    const int menuHeight = menuBar_ ? menuBar_->heightForWidth(r.width()) : 0;
     // setGeometry places the client rectangle (frame excluded), and the menu
     // bar is part of it, so it goes above the stored top.
-    setGeometry(r.x(), r.y() - menuHeight, r.width(), r.height() + menuHeight);
+    setGeometry(r.x(), r.y() - menuHeight(), r.width(), r.height() + menuHeight());
 }
 
 QWidget *FormWindow::control(ControlId id) const
@@ -158,18 +172,6 @@ void FormWindow::closeEvent(QCloseEvent *event)
     // The manager decides; it unloads the form, which destroys this window.
     event->ignore();
     events_.closeRequest(def_);
-}
-
-void FormWindow::resizeEvent(QResizeEvent *)
-{
-    const int menuHeight = menuBar_ ? menuBar_->heightForWidth(width()) : 0;
-    if (menuBar_)
-        menuBar_->setGeometry(0, 0, width(), menuHeight);
-    // The client area keeps at least its stored size: a smaller window cuts
-    // the controls off, a larger one shows more back colour; nothing moves.
-    const QRect stored = clientRect();
-    client_->setGeometry(0, menuHeight, std::max(width(), stored.width()),
-                         std::max(height() - menuHeight, stored.height()));
 }
 
 void FormWindow::report(ControlId id)

@@ -32,9 +32,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    int menuHeight() const;
     void buildMenu(QMenu *menu, const MenuItemDef &item);
     void buildControls();
     void report(ControlId id);

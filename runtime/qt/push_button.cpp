@@ -1,23 +1,45 @@
 #include "runtime/qt/push_button.h"
 
-#include "runtime/qt/accessibility.h"
 #include "runtime/qt/fonts.h"
 #include "runtime/qt/units.h"
+#include "runtime/text_layout.h"
 
 #include <QKeyEvent>
-
-#include <vector>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
+#include <vector>
+
 namespace veltrano::qt {
+
+namespace {
+
+// A caption breaks by the labels' rule (runs of spaces kept, a space that
+// does not fit consumed), within the room the style leaves inside the
+// frame. Each line is then centred on its visible text, as Qt centres a
+// button's caption, so the spaces that end a wrapped line do not push it
+// aside.
+QStringList layoutCaption(std::string_view caption, const QFont &font, int room)
+{
+    const QFontMetrics metrics(font);
+    QStringList lines;
+    for (const TextLine &line :
+         layoutText(caption, room, Align::Left,
+                    [&metrics](char c) { return metrics.horizontalAdvance(QLatin1Char(c)); })) {
+        const std::string_view text = line.text(caption);
+        lines.push_back(toQString(text.substr(0, text.find_last_not_of(' ') + 1)));
+    }
+    return lines;
+}
+
+}  // namespace
 
 PushButton::PushButton(const ControlDef &def, QWidget *parent) : QPushButton(parent), def_(def)
 {
     setFont(def.font ? toQFont(*def.font) : defaultFont());
     setText(toQString(def.caption));
-    if (def.caption.empty())
-        setAccessibleName(blankButtonName());
+    if (!def.accessibleName.empty())
+        setAccessibleName(toQString(def.accessibleName));
     setAutoDefault(false);
     setDefault(false);
     setFocusPolicy(Qt::StrongFocus);
@@ -28,24 +50,10 @@ PushButton::PushButton(const ControlDef &def, QWidget *parent) : QPushButton(par
         pal.setColor(QPalette::Button, toQColor(*def.back));
         setPalette(pal);
     }
-}
-
-QStringList PushButton::captionLines() const
-{
-    const QStringList words = text().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    const QFontMetrics metrics(font());
     QStyleOptionButton opt;
     initStyleOption(&opt);
-    const int room = style()->subElementRect(QStyle::SE_PushButtonContents, &opt, this).width();
-    QStringList lines;
-    for (const QString &word : words) {
-        if (!lines.isEmpty() &&
-            metrics.horizontalAdvance(lines.back() + QLatin1Char(' ') + word) <= room)
-            lines.back() += QLatin1Char(' ') + word;
-        else
-            lines.push_back(word);
-    }
-    return lines;
+    lines_ = layoutCaption(def.caption, font(),
+                           style()->subElementRect(QStyle::SE_PushButtonContents, &opt, this).width());
 }
 
 void PushButton::keyPressEvent(QKeyEvent *event)
@@ -86,16 +94,15 @@ void PushButton::paintEvent(QPaintEvent *)
     opt.text.clear();
     p.drawControl(QStyle::CE_PushButton, opt);
 
-    const QStringList lines = captionLines();
-    if (lines.isEmpty())
+    if (lines_.isEmpty())
         return;
     const QFontMetrics metrics(font());
     const QRect contents = style()->subElementRect(QStyle::SE_PushButtonContents, &opt, this);
-    const int blockHeight = int(lines.size()) * metrics.height();
+    const int blockHeight = int(lines_.size()) * metrics.height();
     int y = contents.top() + (contents.height() - blockHeight) / 2;
     p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
                              QPalette::ButtonText));
-    for (const QString &line : lines) {
+    for (const QString &line : lines_) {
         p.drawText(QRect(rect().left(), y, rect().width(), metrics.height()),
                    Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, line);
         y += metrics.height();

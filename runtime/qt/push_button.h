@@ -1,5 +1,5 @@
-// The standard push button, with a caption that wraps at spaces and with
-// Return and Enter pressing it as Space does.
+// The standard push button, with a caption that wraps by the program's own
+// rule and with Return and Enter pressing it as Space does.
 #pragma once
 
 #include "runtime/form_model.h"
@@ -15,7 +15,7 @@ public:
 
     const ControlDef &def() const { return def_; }
     // The caption as drawn, one entry per line.
-    QStringList captionLines() const;
+    const QStringList &captionLines() const { return lines_; }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -23,6 +23,7 @@ protected:
 
 private:
     const ControlDef &def_;
+    QStringList lines_;
 };
 
 }  // namespace veltrano::qt

@@ -24,7 +24,8 @@ TEST_P(Accessible, EveryControlAndTheWindowSayWhatTheyAre)
     QAccessibleInterface *win = QAccessible::queryAccessibleInterface(&w);
     ASSERT_NE(win, nullptr);
     EXPECT_EQ(win->role(), QAccessible::Window);
-    EXPECT_EQ(win->text(QAccessible::Name), qt::toQString(f.caption));
+    EXPECT_EQ(win->text(QAccessible::Name),
+              qt::toQString(f.accessibleName.empty() ? f.caption : f.accessibleName));
     for (const ControlDef &c : f.controls) {
         QAccessibleInterface *a = QAccessible::queryAccessibleInterface(w.control(c.id()));
         ASSERT_NE(a, nullptr) << c.name;
@@ -32,7 +33,8 @@ TEST_P(Accessible, EveryControlAndTheWindowSayWhatTheyAre)
         switch (c.kind) {
         case Kind::CommandButton:
             EXPECT_EQ(a->role(), QAccessible::Button) << c.name;
-            EXPECT_EQ(name, c.caption.empty() ? qt::blankButtonName() : qt::toQString(c.caption));
+            EXPECT_EQ(name, qt::toQString(c.caption.empty() ? c.accessibleName : c.caption));
+            EXPECT_FALSE(name.isEmpty()) << c.name;
             EXPECT_TRUE(a->actionInterface() &&
                         a->actionInterface()->actionNames().contains(
                             QAccessibleActionInterface::pressAction()))
