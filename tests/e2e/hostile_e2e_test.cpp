@@ -43,13 +43,15 @@ TEST(Hostile, WithoutAWindowManagerItStartsAndEndsByExit)
     XSession x(XSession::Manager::Absent);
     ASSERT_TRUE(x.ok());
     x.startProgram();
-    ASSERT_TRUE(XSession::waitFor([&] { return !x.searchWindows("Disclaimer").isEmpty(); }, 10s));
+    ASSERT_TRUE(XSession::waitFor([&] { return !x.searchWindows("Disclaimer").isEmpty(); }, kPatience));
     EXPECT_EQ(x.geometry(x.searchWindows("Disclaimer").front()), QRect(76, 101, 446, 275));
     x.deleteWindow(x.searchWindows("Disclaimer").front());
-    ASSERT_TRUE(XSession::waitFor([&] { return !x.searchWindows("Veltrano DR-2").isEmpty(); }, 5s));
-    QThread::msleep(300);
-    x.clickAt((8160 + 1335 / 2) / 15, 39 + (5880 + 615 / 2) / 15);  // EXIT
-    const auto status = x.waitForExit(5s);
+    ASSERT_TRUE(
+        XSession::waitFor([&] { return !x.searchWindows("Veltrano DR-2").isEmpty(); }, kPatience));
+    const QString form1 = x.searchWindows("Veltrano DR-2").front();
+    ASSERT_TRUE(ProgramTest::waitUntilDrawn(x, form1, "Form1"));
+    ProgramTest::clickControlIn(x, form1, "Form1", "cmdexit");
+    const auto status = x.waitForExit(kPatience);
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 0);
 }
@@ -59,7 +61,7 @@ TEST(Hostile, TheXServerGoingAwayEndsTheProcessWithinASecond)
     XSession x;
     ASSERT_TRUE(x.ok());
     x.startProgram();
-    ASSERT_TRUE(x.waitForWindow("Disclaimer", 10s));
+    ASSERT_TRUE(x.waitForWindow("Disclaimer", kPatience));
     QElapsedTimer t;
     t.start();
     x.killServer();
@@ -81,9 +83,9 @@ TEST(Hostile, WithoutTheLiberationFontsItStillStarts)
     QProcessEnvironment env;
     env.insert("FONTCONFIG_FILE", conf.fileName());
     x.startProgram({}, env);
-    ASSERT_TRUE(x.waitForWindow("Disclaimer", 10s));
+    ASSERT_TRUE(x.waitForWindow("Disclaimer", kPatience));
     x.closeWindow(x.windowsNamed("Disclaimer").front());
-    EXPECT_TRUE(x.waitForWindow("Veltrano DR-2", 5s));
+    EXPECT_TRUE(x.waitForWindow("Veltrano DR-2", kPatience));
     EXPECT_EQ(x.program().state(), QProcess::Running);
 }
 
@@ -95,7 +97,7 @@ TEST(Hostile, OnWaylandAndXTogetherItRunsOnX)
     env.insert("WAYLAND_DISPLAY", "wayland-veltrano-test");
     env.insert("XDG_SESSION_TYPE", "wayland");
     x.startProgram({}, env);
-    ASSERT_TRUE(x.waitForWindow("Disclaimer", 10s));
+    ASSERT_TRUE(x.waitForWindow("Disclaimer", kPatience));
     EXPECT_EQ(x.geometry(x.windowsNamed("Disclaimer").front()), QRect(76, 101, 446, 275));
 }
 
@@ -107,7 +109,7 @@ TEST(Hostile, ThousandsOfArgumentsChangeNothing)
     XSession x;
     ASSERT_TRUE(x.ok());
     x.startProgram(args);
-    ASSERT_TRUE(x.waitForWindow("Disclaimer", 10s));
+    ASSERT_TRUE(x.waitForWindow("Disclaimer", kPatience));
     EXPECT_EQ(x.windowTitles(), QStringList{"Disclaimer"});
     EXPECT_EQ(x.geometry(x.windowsNamed("Disclaimer").front()), QRect(76, 101, 446, 275));
 }

@@ -5,7 +5,10 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+
+#include <memory>
 
 namespace veltrano::e2e {
 
@@ -29,6 +32,9 @@ void stop(std::unique_ptr<QProcess> &p)
 
 XSession::XSession(Manager manager)
 {
+    // A window of the program may go between finding it and sending to it;
+    // Xlib's default answer to that error is to end this process.
+    XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
     // Xvfb picks a free display itself and writes its number to the given
     // descriptor, so sessions started side by side never race for one.
     xvfb_ = std::make_unique<QProcess>();
@@ -46,7 +52,7 @@ XSession::XSession(Manager manager)
             number += xvfb_->readAllStandardOutput();
             return number.contains('\n') || xvfb_->state() != QProcess::Running;
         },
-        10s);
+        kPatience);
     bool parsed = false;
     const int n = number.trimmed().toInt(&parsed);
     if (!parsed || xvfb_->state() != QProcess::Running)
@@ -66,7 +72,7 @@ XSession::XSession(Manager manager)
                                                tool(QStringLiteral("wmctrl"), {"-m"}, &rc);
                                                return rc == 0;
                                            },
-                                           10s);
+                                           kPatience);
 }
 
 XSession::~XSession()
@@ -220,6 +226,99 @@ QStringList XSession::searchWindows(const QString &title) const
     return tool(QStringLiteral("xdotool"),
                 {"search", "--onlyvisible", "--name", "^" + QRegularExpression::escape(title) + "$"})
         .split('\n', Qt::SkipEmptyParts);
+}
+
+namespace {
+
+struct DisplayCloser {
+    void operator()(Display *d) const { XCloseDisplay(d); }
+};
+using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
+
+}  // namespace
+
+bool XSession::running() const
+{
+    // QProcess learns of an end only when asked.
+    return program_ != nullptr && program_->state() == QProcess::Running &&
+           !program_->waitForFinished(0);
+}
+
+bool XSession::sync(const QString &windowId) const
+{
+    const Window target = Window(windowId.toULong());
+    const DisplayPtr d(XOpenDisplay(display_.toLocal8Bit().constData()));
+    if (d == nullptr || target == 0 || !running())
+        return false;
+    // Qt sends the answer to the root window for clients that listen there
+    // for structure changes or redirect its substructure (the window
+    // manager); the first is open to anyone.
+    const Window root = DefaultRootWindow(d.get());
+    XSelectInput(d.get(), root, StructureNotifyMask);
+    const Atom protocols = XInternAtom(d.get(), "WM_PROTOCOLS", False);
+    const Atom ping = XInternAtom(d.get(), "_NET_WM_PING", False);
+    static long token = 0x5EED0000;
+    for (int round = 0; round < 2; ++round) {
+        const long mine = ++token;
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = target;
+        e.xclient.message_type = protocols;
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = long(ping);
+        e.xclient.data.l[1] = mine;
+        e.xclient.data.l[2] = long(e.xclient.window);
+        XSendEvent(d.get(), e.xclient.window, False, NoEventMask, &e);
+        XFlush(d.get());
+        const bool answered = waitFor(
+            [&] {
+                while (XPending(d.get()) > 0) {
+                    XEvent r;
+                    XNextEvent(d.get(), &r);
+                    if (r.type == ClientMessage && r.xclient.message_type == protocols &&
+                        Atom(r.xclient.data.l[0]) == ping && r.xclient.data.l[1] == mine)
+                        return true;
+                }
+                return !running();
+            },
+            kPatience);
+        if (!answered || !running())
+            return false;
+    }
+    return true;
+}
+
+bool XSession::menuOpen() const
+{
+    const DisplayPtr d(XOpenDisplay(display_.toLocal8Bit().constData()));
+    if (d == nullptr || program_ == nullptr)
+        return false;
+    const Atom pidAtom = XInternAtom(d.get(), "_NET_WM_PID", False);
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(d.get(), DefaultRootWindow(d.get()), &root, &parent, &children, &count))
+        return false;
+    bool open = false;
+    for (unsigned i = 0; i < count && !open; ++i) {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(d.get(), children[i], &a) || !a.override_redirect ||
+            a.map_state != IsViewable)
+            continue;
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char *data = nullptr;
+        if (XGetWindowProperty(d.get(), children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type,
+                               &format, &items, &after, &data) == Success &&
+            data != nullptr) {
+            open = items == 1 && *reinterpret_cast<unsigned long *>(data) ==
+                                     static_cast<unsigned long>(program_->processId());
+            XFree(data);
+        }
+    }
+    if (children != nullptr)
+        XFree(children);
+    return open;
 }
 
 QImage XSession::screenshot() const

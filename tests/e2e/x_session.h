@@ -15,6 +15,12 @@
 
 namespace veltrano::e2e {
 
+// How long a wait for the program or the X server may take before it counts
+// as a failure. Waits end as soon as their condition holds, so this only
+// bounds a failing test; it is long because CI runs these tests side by side
+// on a busy machine that may have two cores.
+inline constexpr std::chrono::milliseconds kPatience{30000};
+
 class XSession {
 public:
     enum class Manager { Openbox, Absent };
@@ -36,6 +42,7 @@ public:
     // Stops the X server under the running program.
     void killServer();
     QProcess &program() { return *program_; }
+    bool running() const;
     // Waits for the program to end; its exit code, or nothing on time-out/crash.
     std::optional<int> waitForExit(std::chrono::milliseconds timeout);
 
@@ -57,6 +64,15 @@ public:
     void deleteWindow(const QString &windowId);
     // Windows with this exact name, found without a window manager.
     QStringList searchWindows(const QString &title) const;
+
+    // Returns once the program has handled every event sent to it so far and
+    // done what they made it do: two _NET_WM_PING round trips to one of its
+    // windows, the second answered only after the work the first pass queued.
+    // False if the program did not answer.
+    bool sync(const QString &windowId) const;
+    // Whether a menu of the program's is open: an override-redirect window
+    // of its process, mapped.
+    bool menuOpen() const;
 
     // The whole screen.
     QImage screenshot() const;
