@@ -108,6 +108,8 @@ struct PageCase {
     QRect client;
 };
 
+void PrintTo(const PageCase &c, std::ostream *os) { *os << c.picture; }
+
 class PageTest : public ProgramTest, public testing::WithParamInterface<PageCase> {};
 
 TEST_P(PageTest, PictureOpensItsPageAtItsPlaceAndPreviousMenuReturns)

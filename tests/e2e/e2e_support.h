@@ -24,18 +24,22 @@ class ProgramTest : public testing::Test {
 public:
     void SetUp() override
     {
-        ASSERT_TRUE(x.ok()) << "no X server or window manager";
+        ASSERT_TRUE(x.ok()) << x.problem();
         x.startProgram();
     }
 
     // Closes the notice with its close box; the main window's id.
     QString passNotice()
     {
-        if (!x.waitForWindow("Disclaimer", kPatience))
+        if (!x.waitForWindow("Disclaimer", kPatience)) {
+            ADD_FAILURE() << "no notice: " << x.describe();
             return {};
+        }
         x.closeWindow(x.windowsNamed("Disclaimer").front());
-        if (!x.waitForWindow("Veltrano DR-2", kPatience))
+        if (!x.waitForWindow("Veltrano DR-2", kPatience)) {
+            ADD_FAILURE() << "no main window after the notice: " << x.describe();
             return {};
+        }
         const QString id = x.windowsNamed("Veltrano DR-2").front();
         XSession::waitFor([&] { return x.activeWindow() == id; }, kPatience);
         return id;
@@ -106,10 +110,16 @@ public:
     // Opens a window and waits until it is the active one.
     bool opens(const QString &title)
     {
-        if (!x.waitForWindow(title, kPatience))
+        if (!x.waitForWindow(title, kPatience)) {
+            ADD_FAILURE() << "no window " << title.toStdString() << ": " << x.describe();
             return false;
+        }
         const QString id = x.windowsNamed(title).front();
-        return XSession::waitFor([&] { return x.activeWindow() == id; }, kPatience);
+        if (!XSession::waitFor([&] { return x.activeWindow() == id; }, kPatience)) {
+            ADD_FAILURE() << title.toStdString() << " not active: " << x.describe();
+            return false;
+        }
+        return true;
     }
 
     // "Cichlids", "South American", "Medium": the medium A-M list over the

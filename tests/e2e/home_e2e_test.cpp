@@ -81,6 +81,8 @@ struct EndCase {
     std::function<void(ProgramTest &, const QString &form1)> act;
 };
 
+void PrintTo(const EndCase &c, std::ostream *os) { *os << c.name; }
+
 class EndTest : public ProgramTest, public testing::WithParamInterface<EndCase> {};
 
 TEST_P(EndTest, EndsWithStatusZero)
@@ -118,7 +120,7 @@ TEST(ProgramArguments, QtOptionsChangeNothing)
 
     auto noticePixels = [](const QStringList &args) {
         XSession x;
-        EXPECT_TRUE(x.ok());
+        EXPECT_TRUE(x.ok()) << x.problem();
         x.startProgram(args);
         EXPECT_TRUE(x.waitForWindow("Disclaimer", kPatience)) << args.join(' ').toStdString();
         // Drawn in its own colours; a style sheet that won would never get

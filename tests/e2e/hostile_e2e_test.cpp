@@ -41,7 +41,7 @@ TEST(Hostile, AnUnreachableDisplayEndsAtOnceWithoutACrash)
 TEST(Hostile, WithoutAWindowManagerItStartsAndEndsByExit)
 {
     XSession x(XSession::Manager::Absent);
-    ASSERT_TRUE(x.ok());
+    ASSERT_TRUE(x.ok()) << x.problem();
     x.startProgram();
     ASSERT_TRUE(XSession::waitFor([&] { return !x.searchWindows("Disclaimer").isEmpty(); }, kPatience));
     EXPECT_EQ(x.geometry(x.searchWindows("Disclaimer").front()), QRect(76, 101, 446, 275));
@@ -59,7 +59,7 @@ TEST(Hostile, WithoutAWindowManagerItStartsAndEndsByExit)
 TEST(Hostile, TheXServerGoingAwayEndsTheProcessWithinASecond)
 {
     XSession x;
-    ASSERT_TRUE(x.ok());
+    ASSERT_TRUE(x.ok()) << x.problem();
     x.startProgram();
     ASSERT_TRUE(x.waitForWindow("Disclaimer", kPatience));
     QElapsedTimer t;
@@ -79,7 +79,7 @@ TEST(Hostile, WithoutTheLiberationFontsItStillStarts)
                dir.path().toUtf8() + "</cachedir>\n</fontconfig>\n");
     conf.close();
     XSession x;
-    ASSERT_TRUE(x.ok());
+    ASSERT_TRUE(x.ok()) << x.problem();
     QProcessEnvironment env;
     env.insert("FONTCONFIG_FILE", conf.fileName());
     x.startProgram({}, env);
@@ -92,7 +92,7 @@ TEST(Hostile, WithoutTheLiberationFontsItStillStarts)
 TEST(Hostile, OnWaylandAndXTogetherItRunsOnX)
 {
     XSession x;
-    ASSERT_TRUE(x.ok());
+    ASSERT_TRUE(x.ok()) << x.problem();
     QProcessEnvironment env;
     env.insert("WAYLAND_DISPLAY", "wayland-veltrano-test");
     env.insert("XDG_SESSION_TYPE", "wayland");
@@ -107,7 +107,7 @@ TEST(Hostile, ThousandsOfArgumentsChangeNothing)
     for (int i = 0; i < 5000; ++i)
         args << QStringLiteral("-%1").arg(i) << QString::fromLatin1("\xc3\x28\xa0\xa1");
     XSession x;
-    ASSERT_TRUE(x.ok());
+    ASSERT_TRUE(x.ok()) << x.problem();
     x.startProgram(args);
     ASSERT_TRUE(x.waitForWindow("Disclaimer", kPatience));
     EXPECT_EQ(x.windowTitles(), QStringList{"Disclaimer"});

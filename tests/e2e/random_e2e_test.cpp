@@ -30,8 +30,17 @@ bool backToForm1(ProgramTest &t)
     for (int guard = 0; guard < 20; ++guard) {
         const QStringList titles = t.x.windowTitles();
         if (titles == QStringList{kForm1}) {
-            t.x.tool("wmctrl", {"-i", "-a", t.x.windowsNamed(kForm1).value(0)});
-            return t.opens(kForm1);
+            const QString id = t.x.windowsNamed(kForm1).value(0);
+            t.x.tool("wmctrl", {"-i", "-a", id});
+            // The window manager restores a maximised window in its own time;
+            // clicks by position must wait for it.
+            const FormDef &def = *catalogue().find("Form1");
+            return t.opens(kForm1) && XSession::waitFor(
+                                          [&] {
+                                              return ProgramTest::clientArea(t.x, id, def) ==
+                                                     qt::toPixels(def.rect);
+                                          },
+                                          kPatience);
         }
         if (titles.isEmpty())
             return false;

@@ -38,13 +38,16 @@ XSession::XSession(Manager manager)
     // Xvfb picks a free display itself and writes its number to the given
     // descriptor, so sessions started side by side never race for one.
     xvfb_ = std::make_unique<QProcess>();
-    xvfb_->setStandardErrorFile(QProcess::nullDevice());
     xvfb_->start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
                                           QStringLiteral("-screen"), QStringLiteral("0"),
                                           QStringLiteral("1024x768x24"),
                                           QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    if (!xvfb_->waitForStarted(5000))
+    QElapsedTimer setUp;
+    setUp.start();
+    if (!xvfb_->waitForStarted(int(kPatience.count()))) {
+        problem_ = "Xvfb did not start";
         return;
+    }
     QByteArray number;
     waitFor(
         [&] {
@@ -55,8 +58,13 @@ XSession::XSession(Manager manager)
         kPatience);
     bool parsed = false;
     const int n = number.trimmed().toInt(&parsed);
-    if (!parsed || xvfb_->state() != QProcess::Running)
+    if (!parsed || xvfb_->state() != QProcess::Running) {
+        problem_ = QStringLiteral("Xvfb gave no display after %1 ms: %2")
+                       .arg(setUp.elapsed())
+                       .arg(QString::fromLocal8Bit(number + xvfb_->readAllStandardError()))
+                       .toStdString();
         return;
+    }
     display_ = QStringLiteral(":%1").arg(n);
     ok_ = true;
     if (!ok_ || manager == Manager::Absent)
@@ -66,13 +74,20 @@ XSession::XSession(Manager manager)
     wm_->setStandardOutputFile(QProcess::nullDevice());
     wm_->setStandardErrorFile(QProcess::nullDevice());
     wm_->start(QStringLiteral("openbox"), {});
-    ok_ = wm_->waitForStarted(3000) && waitFor(
-                                           [&] {
-                                               int rc = 1;
-                                               tool(QStringLiteral("wmctrl"), {"-m"}, &rc);
-                                               return rc == 0;
-                                           },
-                                           kPatience);
+    ok_ = wm_->waitForStarted(int(kPatience.count())) && waitFor(
+                                                            [&] {
+                                                                int rc = 1;
+                                                                tool(QStringLiteral("wmctrl"),
+                                                                     {"-m"}, &rc);
+                                                                return rc == 0;
+                                                            },
+                                                            kPatience);
+    if (!ok_)
+        problem_ = QStringLiteral("openbox did not take display %1 in %2 ms (%3)")
+                       .arg(display_)
+                       .arg(setUp.elapsed())
+                       .arg(wm_->state() == QProcess::Running ? "running" : "not running")
+                       .toStdString();
 }
 
 XSession::~XSession()
@@ -242,6 +257,15 @@ bool XSession::running() const
     // QProcess learns of an end only when asked.
     return program_ != nullptr && program_->state() == QProcess::Running &&
            !program_->waitForFinished(0);
+}
+
+std::string XSession::describe() const
+{
+    QString s = running() ? QStringLiteral("program running")
+                          : QStringLiteral("program ended with %1").arg(program_ ? program_->exitCode() : -1);
+    s += QStringLiteral("; windows (id desktop pid host title):\n") + tool("wmctrl", {"-lp"}) +
+         QStringLiteral("active: ") + activeWindow();
+    return s.toStdString();
 }
 
 bool XSession::sync(const QString &windowId) const

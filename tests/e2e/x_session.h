@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace veltrano::e2e {
 
@@ -30,6 +31,8 @@ public:
     XSession &operator=(const XSession &) = delete;
 
     bool ok() const { return ok_; }
+    // Why the session could not be set up.
+    const std::string &problem() const { return problem_; }
     QString display() const { return display_; }
 
     // Runs a tool against this display and returns its standard output.
@@ -43,6 +46,9 @@ public:
     void killServer();
     QProcess &program() { return *program_; }
     bool running() const;
+    // What a failure message should say: whether the program runs, its
+    // windows as the window manager lists them, the active one.
+    std::string describe() const;
     // Waits for the program to end; its exit code, or nothing on time-out/crash.
     std::optional<int> waitForExit(std::chrono::milliseconds timeout);
 
@@ -83,6 +89,7 @@ private:
     QProcessEnvironment env() const;
 
     bool ok_ = false;
+    std::string problem_;
     QString display_;
     std::unique_ptr<QProcess> xvfb_;
     std::unique_ptr<QProcess> wm_;

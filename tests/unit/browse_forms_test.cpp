@@ -6,6 +6,7 @@
 #include "forms/browse/species_lists.h"
 #include "runtime/event_binding.h"
 #include "runtime/form_model.h"
+#include "tests/model_printers.h"
 
 #include <gtest/gtest.h>
 
@@ -83,13 +84,7 @@ constexpr std::size_t speciesButtonsOnAllLists()
 static_assert(speciesButtonsOnAllLists() == 127);
 static_assert(findControl(kFrmCichlidLgNz, {"Command1", 16}) != nullptr);
 
-std::string describe(const ControlDef &c)
-{
-    std::string s(c.name);
-    if (c.index != kNoIndex)
-        s += "(" + std::to_string(c.index) + ")";
-    return s;
-}
+std::string describe(const ControlDef &c) { return describe(c.id()); }
 
 // What each list must be, written from the windows as they should appear.
 struct ListExpectation {

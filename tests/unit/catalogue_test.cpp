@@ -4,6 +4,7 @@
 #include "forms/catalogue.h"
 #include "forms/catalogue_checks.h"
 #include "forms/home/form1.h"
+#include "tests/model_printers.h"
 
 #include <gtest/gtest.h>
 

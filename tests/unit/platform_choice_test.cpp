@@ -12,6 +12,8 @@ struct Case {
     bool noDisplay;
 };
 
+void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
+
 class PlatformChoiceTest : public testing::TestWithParam<Case> {};
 
 TEST_P(PlatformChoiceTest, PicksXWhereItCanAndLeavesAChoiceMadeAlone)

@@ -2,6 +2,7 @@
 // colour and font, the title runs, the facts paragraphs, and the layout rules
 // all four pages share.
 #include "forms/species/species_forms.h"
+#include "tests/model_printers.h"
 
 #include <gtest/gtest.h>
 

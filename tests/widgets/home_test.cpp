@@ -173,6 +173,8 @@ struct EndCase {
     std::function<void(AppDriver &)> script;
 };
 
+void PrintTo(const EndCase &c, std::ostream *os) { *os << c.name; }
+
 class HomeEnd : public testing::TestWithParam<EndCase> {};
 
 TEST_P(HomeEnd, EndsTheProgramWithStatusZero)
