@@ -71,22 +71,24 @@ XSession::XSession(Manager manager)
         return;
     wm_ = std::make_unique<QProcess>();
     wm_->setProcessEnvironment(env());
-    wm_->setStandardOutputFile(QProcess::nullDevice());
-    wm_->setStandardErrorFile(QProcess::nullDevice());
+    wm_->setProcessChannelMode(QProcess::MergedChannels);
     wm_->start(QStringLiteral("openbox"), {});
+    int rc = 1;
     ok_ = wm_->waitForStarted(int(kPatience.count())) && waitFor(
                                                             [&] {
-                                                                int rc = 1;
                                                                 tool(QStringLiteral("wmctrl"),
                                                                      {"-m"}, &rc);
                                                                 return rc == 0;
                                                             },
                                                             kPatience);
     if (!ok_)
-        problem_ = QStringLiteral("openbox did not take display %1 in %2 ms (%3)")
+        problem_ = QStringLiteral("openbox did not take display %1 in %2 ms (%3; it said: %4; "
+                                  "wmctrl -m gave %5)")
                        .arg(display_)
                        .arg(setUp.elapsed())
                        .arg(wm_->state() == QProcess::Running ? "running" : "not running")
+                       .arg(QString::fromLocal8Bit(wm_->readAll()))
+                       .arg(rc)
                        .toStdString();
 }
 
