@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -15,6 +16,21 @@ namespace veltrano::e2e {
 using namespace std::chrono_literals;
 
 namespace {
+
+struct DisplayCloser {
+    void operator()(Display *d) const { XCloseDisplay(d); }
+};
+using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
+
+// Where a process is waiting, for a failure message.
+QString whereIs(qint64 pid)
+{
+    QFile wchan(QStringLiteral("/proc/%1/wchan").arg(pid));
+    QFile syscall(QStringLiteral("/proc/%1/syscall").arg(pid));
+    wchan.open(QIODevice::ReadOnly);
+    syscall.open(QIODevice::ReadOnly);
+    return QString::fromLatin1(wchan.readAll() + ", system call " + syscall.readAll().trimmed());
+}
 
 void stop(std::unique_ptr<QProcess> &p)
 {
@@ -66,8 +82,19 @@ XSession::XSession(Manager manager)
         return;
     }
     display_ = QStringLiteral(":%1").arg(n);
+    // The number comes before the server takes connections; a client that
+    // connects too early is refused and gives up.
+    if (!waitFor(
+            [&] {
+                const DisplayPtr d(XOpenDisplay(display_.toLocal8Bit().constData()));
+                return d != nullptr;
+            },
+            kPatience)) {
+        problem_ = "Xvfb took no connection on " + display_.toStdString();
+        return;
+    }
     ok_ = true;
-    if (!ok_ || manager == Manager::Absent)
+    if (manager == Manager::Absent)
         return;
     wm_ = std::make_unique<QProcess>();
     wm_->setProcessEnvironment(env());
@@ -86,7 +113,8 @@ XSession::XSession(Manager manager)
                                   "wmctrl -m gave %5)")
                        .arg(display_)
                        .arg(setUp.elapsed())
-                       .arg(wm_->state() == QProcess::Running ? "running" : "not running")
+                       .arg(wm_->state() == QProcess::Running ? "running in " + whereIs(wm_->processId())
+                                                              : QStringLiteral("not running"))
                        .arg(QString::fromLocal8Bit(wm_->readAll()))
                        .arg(rc)
                        .toStdString();
@@ -244,15 +272,6 @@ QStringList XSession::searchWindows(const QString &title) const
                 {"search", "--onlyvisible", "--name", "^" + QRegularExpression::escape(title) + "$"})
         .split('\n', Qt::SkipEmptyParts);
 }
-
-namespace {
-
-struct DisplayCloser {
-    void operator()(Display *d) const { XCloseDisplay(d); }
-};
-using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
-
-}  // namespace
 
 bool XSession::running() const
 {
