@@ -282,8 +282,14 @@ bool XSession::running() const
 
 std::string XSession::describe() const
 {
-    QString s = running() ? QStringLiteral("program running")
+    QString s = running() ? QStringLiteral("program running in ") + whereIs(program_->processId())
                           : QStringLiteral("program ended with %1").arg(program_ ? program_->exitCode() : -1);
+    if (wm_)
+        s += QStringLiteral("; window manager ") +
+             (wm_->state() == QProcess::Running ? "in " + whereIs(wm_->processId())
+                                                : QStringLiteral("gone"));
+    s += QStringLiteral("; top-level windows on the server:\n") +
+         tool(QStringLiteral("xwininfo"), {"-root", "-children"}).section('\n', 4).left(1500);
     s += QStringLiteral("; windows (id desktop pid host title):\n") + tool("wmctrl", {"-lp"}) +
          QStringLiteral("active: ") + activeWindow();
     return s.toStdString();
