@@ -24,7 +24,25 @@ WindowHandle QtWindowSystem::build(const FormDef &form)
     return handle;
 }
 
-void QtWindowSystem::show(WindowHandle handle, WindowHandle opener, bool modal)
+namespace {
+
+void present(FormWindow &w)
+{
+    w.placeAtClientRect();
+    w.show();
+    w.raise();
+    w.activateWindow();
+}
+
+}  // namespace
+
+void QtWindowSystem::show(WindowHandle handle)
+{
+    if (FormWindow *w = window(handle))
+        present(*w);
+}
+
+void QtWindowSystem::showModal(WindowHandle handle, WindowHandle opener)
 {
     FormWindow *w = window(handle);
     if (w == nullptr)
@@ -38,12 +56,8 @@ void QtWindowSystem::show(WindowHandle handle, WindowHandle opener, bool modal)
     }
     // Modality blocks the windows beneath without greying them, as disabling
     // would; their close boxes are blocked too.
-    if (modal)
-        w->setWindowModality(Qt::ApplicationModal);
-    w->placeAtClientRect();
-    w->show();
-    w->raise();
-    w->activateWindow();
+    w->setWindowModality(Qt::ApplicationModal);
+    present(*w);
 }
 
 void QtWindowSystem::activate(WindowHandle handle)

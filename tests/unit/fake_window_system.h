@@ -46,11 +46,16 @@ public:
         known_[std::string(form.name)] = &form;
         return next_++;
     }
-    void show(WindowHandle w, WindowHandle opener, bool modal) override
+    void show(WindowHandle w) override
     {
-        log.push_back("show " + name(w) + (modal ? " modal over " + name(opener) : ""));
+        log.push_back("show " + name(w));
         windows_[w].shown = true;
-        windows_[w].modal = modal;
+    }
+    void showModal(WindowHandle w, WindowHandle opener) override
+    {
+        log.push_back("show " + name(w) + " modal over " + name(opener));
+        windows_[w].shown = true;
+        windows_[w].modal = true;
         windows_[w].opener = opener;
     }
     void activate(WindowHandle w) override { log.push_back("activate " + name(w)); }
@@ -81,9 +86,9 @@ public:
     // What a user can do.
     void click(std::string_view form, std::string_view control, int index = kNoIndex)
     {
-        events_->click(*def(form), ControlId{control, index});
+        events_->clicked(*def(form), ControlId{control, index});
     }
-    void close(std::string_view form) { events_->closeRequest(*def(form)); }
+    void close(std::string_view form) { events_->closeRequested(*def(form)); }
 
     int maxDepth = 0;
     std::vector<std::string> log;
