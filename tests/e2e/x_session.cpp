@@ -29,7 +29,18 @@ QString whereIs(qint64 pid)
     QFile syscall(QStringLiteral("/proc/%1/syscall").arg(pid));
     wchan.open(QIODevice::ReadOnly);
     syscall.open(QIODevice::ReadOnly);
-    return QString::fromLatin1(wchan.readAll() + ", system call " + syscall.readAll().trimmed());
+    QString where =
+        QString::fromLatin1(wchan.readAll() + ", system call " + syscall.readAll().trimmed());
+    // Its stack too, where a debugger is at hand.
+    QProcess gdb;
+    gdb.start(QStringLiteral("gdb"), {"-p", QString::number(pid), "-batch", "-ex", "bt 12"});
+    if (gdb.waitForFinished(20000)) {
+        for (const QString &line : QString::fromLocal8Bit(gdb.readAllStandardOutput()).split('\n')) {
+            if (line.startsWith('#'))
+                where += "\n    " + line.left(160);
+        }
+    }
+    return where;
 }
 
 void stop(std::unique_ptr<QProcess> &p)
