@@ -63,11 +63,14 @@ XSession::XSession(Manager manager)
     // Xlib's default answer to that error is to end this process.
     XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
     // Xvfb picks a free display itself and writes its number to the given
-    // descriptor, so sessions started side by side never race for one.
+    // descriptor, so sessions started side by side never race for one. By
+    // default it resets whenever its last client leaves, refusing whoever
+    // connects meanwhile: the window manager, started just after a probe or
+    // a wmctrl call has left, then gave up on the display.
     xvfb_ = std::make_unique<QProcess>();
     xvfb_->start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
                                           QStringLiteral("-screen"), QStringLiteral("0"),
-                                          QStringLiteral("1024x768x24"),
+                                          QStringLiteral("1024x768x24"), QStringLiteral("-noreset"),
                                           QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     QElapsedTimer setUp;
     setUp.start();
@@ -93,17 +96,6 @@ XSession::XSession(Manager manager)
         return;
     }
     display_ = QStringLiteral(":%1").arg(n);
-    // The number comes before the server takes connections; a client that
-    // connects too early is refused and gives up.
-    if (!waitFor(
-            [&] {
-                const DisplayPtr d(XOpenDisplay(display_.toLocal8Bit().constData()));
-                return d != nullptr;
-            },
-            kPatience)) {
-        problem_ = "Xvfb took no connection on " + display_.toStdString();
-        return;
-    }
     ok_ = true;
     if (manager == Manager::Absent)
         return;
@@ -119,6 +111,11 @@ XSession::XSession(Manager manager)
                                                                 return rc == 0;
                                                             },
                                                             kPatience);
+    if (!ok_) {
+        // QProcess learns of an end and of output only when asked.
+        wm_->waitForReadyRead(100);
+        wm_->waitForFinished(0);
+    }
     if (!ok_)
         problem_ = QStringLiteral("openbox did not take display %1 in %2 ms (%3; it said: %4; "
                                   "wmctrl -m gave %5)")
