@@ -86,7 +86,7 @@ public:
     static bool waitUntilDrawn(const XSession &x, const QString &windowId, std::string_view form)
     {
         const FormDef *def = catalogue().find(form);
-        if (def == nullptr)
+        if (def == nullptr || windowId.isEmpty())
             return false;
         const QRect client = clientArea(x, windowId, *def);
         std::optional<QPoint> bare;

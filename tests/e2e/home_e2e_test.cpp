@@ -122,7 +122,11 @@ TEST(ProgramArguments, QtOptionsChangeNothing)
         XSession x;
         EXPECT_TRUE(x.ok()) << x.problem();
         x.startProgram(args);
-        EXPECT_TRUE(x.waitForWindow("Disclaimer", kPatience)) << args.join(' ').toStdString();
+        if (!x.waitForWindow("Disclaimer", kPatience)) {
+            ADD_FAILURE() << "no notice with " << args.join(' ').toStdString() << ": "
+                          << x.describe();
+            return QImage();
+        }
         // Drawn in its own colours; a style sheet that won would never get
         // there, and the comparison below says how it differs.
         ProgramTest::waitUntilDrawn(x, x.windowsNamed("Disclaimer").value(0), "frmdisclaimer");

@@ -111,6 +111,15 @@ XSession::XSession(Manager manager)
                                                                 return rc == 0;
                                                             },
                                                             kPatience);
+    // wmctrl answers once openbox has claimed the screen, which is before
+    // it manages windows: one mapped in between was seen left unmanaged, a
+    // notice that never showed in the window list. A window of our own,
+    // framed by openbox, shows it manages new ones.
+    if (ok_ && !windowManagerServes()) {
+        ok_ = false;
+        problem_ = "openbox claimed the screen but framed no window";
+        return;
+    }
     if (!ok_) {
         // QProcess learns of an end and of output only when asked.
         wm_->waitForReadyRead(100);
@@ -279,6 +288,37 @@ QStringList XSession::searchWindows(const QString &title) const
     return tool(QStringLiteral("xdotool"),
                 {"search", "--onlyvisible", "--name", "^" + QRegularExpression::escape(title) + "$"})
         .split('\n', Qt::SkipEmptyParts);
+}
+
+bool XSession::windowManagerServes() const
+{
+    const DisplayPtr d(XOpenDisplay(display_.toLocal8Bit().constData()));
+    if (d == nullptr)
+        return false;
+    const Window root = DefaultRootWindow(d.get());
+    // A probe mapped too early stays unmanaged for good, so each try maps a
+    // fresh one and gives it a moment to be framed.
+    return waitFor(
+        [&] {
+            const Window probe = XCreateSimpleWindow(d.get(), root, 0, 0, 10, 10, 0, 0, 0);
+            XMapWindow(d.get(), probe);
+            XFlush(d.get());
+            const bool framed = waitFor(
+                [&] {
+                    Window r = 0, parent = 0, *children = nullptr;
+                    unsigned count = 0;
+                    if (!XQueryTree(d.get(), probe, &r, &parent, &children, &count))
+                        return false;
+                    if (children != nullptr)
+                        XFree(children);
+                    return parent != root;
+                },
+                std::chrono::milliseconds(500));
+            XDestroyWindow(d.get(), probe);
+            XSync(d.get(), False);
+            return framed;
+        },
+        kPatience);
 }
 
 bool XSession::running() const

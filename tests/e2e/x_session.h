@@ -87,6 +87,7 @@ public:
 
 private:
     QProcessEnvironment env() const;
+    bool windowManagerServes() const;
 
     bool ok_ = false;
     std::string problem_;
