@@ -64,11 +64,13 @@ soak: test-build
 	ctest --test-dir "$(BUILD_DIR)" --output-on-failure -j $(JOBS) --timeout 14400 \
 	  -R 'RandomInput|Resources'
 
-# Start-up, click-to-window, layout and open/close benchmarks against a bare
-# Qt program, under a private Xvfb and openbox; see BENCHMARKS.md.
+# Start-up and click-to-window against bare Qt programs under a private Xvfb
+# and openbox, and label layout; see BENCHMARKS.md. Builds only the program
+# and the benchmarks.
 bench: test-deps
 	@$(CONFIGURE) -B "$(BUILD_DIR)" -DVELTRANO_BENCH=ON
-	@cmake --build "$(BUILD_DIR)" -j $(JOBS)
+	@cmake --build "$(BUILD_DIR)" -j $(JOBS) \
+	  --target veltrano qt_floor startup_bench click_bench layout_bench
 	sh bench/run.sh "$(BUILD_DIR)"
 
 # A Debian package of the program: $(BUILD_DIR)/veltrano_0.02_amd64.deb.

@@ -2,6 +2,7 @@
 #include "runtime/form_manager.h"
 #include "runtime/qt/application.h"
 #include "runtime/qt/platform_choice.h"
+#include "runtime/qt/platform_plugins.h"
 #include "runtime/qt/qt_window_system.h"
 
 #include <QApplication>
@@ -12,14 +13,18 @@
 int main(int, char **)
 {
     const auto choice = veltrano::qt::choosePlatform(
-        std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
-    if (choice.noDisplay) {
-        std::fputs("veltrano: no display to show windows on (DISPLAY is not set)\n", stderr);
+        std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
+        [] {
+            return veltrano::qt::hasPlatformPlugin(veltrano::qt::platformPluginFolders(),
+                                                   QStringLiteral("wayland"));
+        });
+    if (!choice.refusal.empty()) {
+        std::fprintf(stderr, "%s\n", choice.refusal.c_str());
         return 1;
     }
     if (!choice.platform.empty())
         qputenv("QT_QPA_PLATFORM", choice.platform.c_str());
-    veltrano::qt::installFatalHandler();
+    veltrano::qt::installFatalHandler(choice.failureHeadline);
 
     // The program takes no arguments: Qt sees only a fixed program name, so
     // none of its own options (-style, -stylesheet, -platform...) apply.

@@ -10,35 +10,118 @@
 // opens one new titled window. Every round starts with a few clicks on it,
 // timed the same way, so each row can be read against the toolkit and the
 // window manager's own cost measured in the same minutes.
-#include "navigation.h"
 #include "start_up.h"
 #include "stats.h"
 
 #include "forms/catalogue.h"
+#include "runtime/qt/units.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <span>
 
 namespace {
 
 using namespace veltrano;
 using namespace veltrano::bench;
 using namespace std::chrono_literals;
+using qt::toPixels;
 
 constexpr auto kQuiet = 20ms; // no event for this long: the programs are idle
 constexpr auto kTimeout = 5s;
 constexpr int kFloorClicksPerRound = 3;
-constexpr double kTargetMs = 8.0;
+constexpr double kTargetOverFloor = 1.25;
 
-constexpr int toPixels(Twips t)
+// Where the click of a row lands: a control of the form, or an item of its
+// menu bar reached through the titles and submenus on `menuPath` (the index
+// of the item at each level, the menu bar's title first).
+struct ClickSource {
+    const ControlDef *control = nullptr;
+    std::vector<int> menuPath{};
+    std::vector<int> menuCounts{}; // items at each level of menuPath
+};
+
+struct Step {
+    bool opens = true;                 // else it closes `form`
+    const FormDef *form = nullptr;     // the form clicked, or the form closed
+    const EventBinding *row = nullptr; // the rest for opening only
+    const FormDef *target = nullptr;
+    ClickSource source{};
+};
+
+bool findMenuPath(std::span<const MenuItemDef> items, std::string_view name, ClickSource &source)
 {
-    return (t + kTwipsPerPixel / 2) / kTwipsPerPixel;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        source.menuPath.push_back(int(i));
+        source.menuCounts.push_back(int(items.size()));
+        if (items[i].children.empty() ? items[i].name == name
+                                      : findMenuPath(items[i].children, name, source))
+            return true;
+        source.menuPath.pop_back();
+        source.menuCounts.pop_back();
+    }
+    return false;
+}
+
+std::optional<ClickSource> clickSource(const FormDef &form, std::string_view name)
+{
+    // Array members share a name and its row: the first member with a
+    // caption stands for them (or the first).
+    ClickSource source;
+    for (const ControlDef &c : form.controls) {
+        if (c.name == name && (source.control == nullptr || source.control->caption.empty()))
+            source.control = &c;
+    }
+    if (source.control != nullptr || findMenuPath(form.menu, name, source))
+        return source;
+    return std::nullopt;
+}
+
+// Every ShowModal row reached by clicks from `form`. A form's own rows are
+// walked the first time the round reaches it, so a round visits every window
+// and clicks every row exactly once, and ends where it began.
+void walk(const Catalogue &catalogue, const FormDef &form, std::vector<const FormDef *> &explored,
+          std::vector<Step> &steps)
+{
+    explored.push_back(&form);
+    for (const EventBinding &row : catalogue.bindings) {
+        if (row.form != form.name || row.event != Event::Click || row.action != Action::ShowModal)
+            continue;
+        const FormDef *target = catalogue.find(row.target);
+        const std::optional<ClickSource> source = clickSource(form, row.control);
+        if (target == nullptr || !source)
+            continue;
+        steps.push_back({.form = &form, .row = &row, .target = target, .source = *source});
+        if (std::find(explored.begin(), explored.end(), target) == explored.end())
+            walk(catalogue, *target, explored, steps);
+        steps.push_back({.opens = false, .form = target});
+    }
+}
+
+std::string rowName(const Step &step)
+{
+    return std::string(step.form->name) + "." + std::string(step.row->control) + " -> " +
+           std::string(step.target->name);
+}
+
+// An empty caption is shown as one space.
+std::string windowTitle(const FormDef &form)
+{
+    return form.caption.empty() ? std::string(" ") : std::string(form.caption);
 }
 
 struct Shown {
     const FormDef *form;
     xcb_window_t window;
+};
+
+// A window a click opened: whether it came, and the time to its first
+// drawing, unless the probe saw it only once it was mapped already.
+struct Arrival {
+    bool came = false;
+    std::optional<double> ms{};
 };
 
 class Clicker {
@@ -67,20 +150,30 @@ public:
         return at;
     }
 
-    // The window of `pid` titled `title` first drawn after `since`.
-    std::optional<WatchedWindow> drawn(const std::string &title, pid_t pid, Clock::time_point since)
+    // The window of `pid` titled `title` mapped since `clicked`, which
+    // joins `stack`.
+    Arrival drawn(const std::string &title, pid_t pid, Clock::time_point clicked,
+                  const FormDef *form, std::vector<Shown> &stack)
     {
         const WatchedWindow *seen = nullptr;
         if (!probe_.waitUntil(
-                [&] { return (seen = probe_.drawnWindow(title, pid, since)) != nullptr; },
+                [&] { return (seen = probe_.drawnWindow(title, pid, clicked)) != nullptr; },
                 Clock::now() + kTimeout))
-            return std::nullopt;
-        return *seen;
+            return {};
+        stack.push_back({form, seen->id});
+        if (seen->seenLate)
+            return {.came = true};
+        return {.came = true, .ms = millisecondsBetween(clicked, *seen->drawnAt)};
     }
 
-    // The close request, and the wait until the window is gone from screen.
-    bool close(xcb_window_t window)
+    // The close request to the window on top, once it is the active one,
+    // and the wait until it is gone from screen.
+    bool close(std::vector<Shown> &stack)
     {
+        const xcb_window_t window = stack.back().window;
+        stack.pop_back();
+        if (!idle(window))
+            return false;
         probe_.requestClose(window);
         return probe_.waitUntil(
             [&] {
@@ -90,115 +183,19 @@ public:
             Clock::now() + kTimeout);
     }
 
-    XProbe &probe() { return probe_; }
-
-private:
-    XProbe &probe_;
-};
-
-// The bare Qt program's button, clicked until the window it opens is drawn.
-class Floor {
-public:
-    Floor(Clicker &clicker, const StartUp &started) : clicker_(clicker), started_(started) {}
-
-    std::optional<double> clickOnce()
+    // The centres of the menu bar's titles, found on screen: runs of dark
+    // text pixels across it, apart by more than a gap.
+    std::vector<int> menuTitles(xcb_window_t window, int menuHeight)
     {
-        XProbe &probe = clicker_.probe();
-        probe.requestActivate(started_.window);
-        if (!clicker_.idle(started_.window))
-            return std::nullopt;
-        const std::optional<Geometry> g = probe.geometry(started_.window);
-        if (!g)
-            return std::nullopt;
-        const Clock::time_point clicked = clicker_.click(g->x + g->width / 2, g->y + g->height / 2);
-        const std::optional<WatchedWindow> next =
-            clicker_.drawn("Floor next", started_.pid, clicked);
-        if (!next)
-            return std::nullopt;
-        probe.settle(kQuiet, 1s);
-        if (!clicker_.close(next->id))
-            return std::nullopt;
-        return millisecondsBetween(clicked, *next->drawnAt);
-    }
-
-private:
-    Clicker &clicker_;
-    const StartUp &started_;
-};
-
-class Walker {
-public:
-    Walker(Clicker &clicker, pid_t pid) : clicker_(clicker), pid_(pid) {}
-
-    // Clicks the row's source on the window on top; the time from the click
-    // to the target's first drawing, or nothing if it never came.
-    std::optional<double> open(const Step &step, std::vector<Shown> &stack)
-    {
-        XProbe &probe = clicker_.probe();
-        const Shown top = stack.back();
-        if (!clicker_.idle(top.window))
-            return fail("its form never became the active window");
-        const std::optional<Geometry> g = probe.geometry(top.window);
-        if (!g)
-            return fail("its form's window went");
-        // The client area lies under the menu bar, which is part of the window.
-        const int menuHeight = g->height - toPixels(top.form->rect.height);
-        std::optional<Clock::time_point> clicked;
-        if (const ControlDef *c = step.source.control) {
-            const int left = g->x + toPixels(c->rect.left);
-            const int upper = g->y + menuHeight + toPixels(c->rect.top);
-            // A picture not stretched may be smaller than its rectangle:
-            // its top-left corner is always on it.
-            const bool corner = c->kind == Kind::Image && !c->stretch;
-            clicked = clicker_.click(corner ? left + 8 : left + toPixels(c->rect.width) / 2,
-                                     corner ? upper + 8 : upper + toPixels(c->rect.height) / 2);
-        } else {
-            clicked = clickMenu(step.source, *g, menuHeight);
-        }
-        if (!clicked)
-            return fail("a menu did not open");
-        const std::string title = windowTitle(*step.target);
-        const std::optional<WatchedWindow> seen = clicker_.drawn(title, pid_, *clicked);
-        if (!seen)
-            return fail("no window \"" + title + "\" drawn in time; " + probe.describe(title));
-        stack.push_back({step.target, seen->id});
-        return millisecondsBetween(*clicked, *seen->drawnAt);
-    }
-
-    bool close(std::vector<Shown> &stack)
-    {
-        const Shown top = stack.back();
-        stack.pop_back();
-        if (!clicker_.idle(top.window)) {
-            fail("it never became the active window");
-            return false;
-        }
-        if (!clicker_.close(top.window)) {
-            fail("it did not go");
-            return false;
-        }
-        return true;
-    }
-
-    // The menu titles of the main window, found on screen: runs of dark text
-    // pixels across its menu bar, apart by more than a gap.
-    bool findMenuTitles(xcb_window_t window, const FormDef &form)
-    {
-        XProbe &probe = clicker_.probe();
-        const std::optional<Geometry> g = probe.geometry(window);
-        if (!g)
-            return false;
-        const int height = g->height - toPixels(form.rect.height);
-        const std::vector<std::uint32_t> px = probe.capture(window, 0, 0, g->width, height);
-        if (height < 8 || px.empty())
-            return false;
+        std::vector<int> centres;
+        const std::optional<Geometry> g = probe_.geometry(window);
+        if (!g || menuHeight < 8)
+            return centres;
+        const std::vector<std::uint32_t> px = probe_.capture(window, 0, 0, g->width, menuHeight);
         auto dark = [&](int x) {
-            for (int y = 3; y < height - 3; ++y) {
+            for (int y = 3; !px.empty() && y < menuHeight - 3; ++y) {
                 const std::uint32_t p = px[std::size_t(y * g->width + x)];
-                const int grey =
-                    (int((p >> 16) & 0xFF) * 11 + int((p >> 8) & 0xFF) * 16 + int(p & 0xFF) * 5) /
-                    32;
-                if (grey < 110)
+                if (((p >> 16 & 0xFF) * 11 + (p >> 8 & 0xFF) * 16 + (p & 0xFF) * 5) / 32 < 110)
                     return true;
             }
             return false;
@@ -210,50 +207,26 @@ public:
                 continue;
             if (x - lastDark > 8) {
                 if (runStart >= 0)
-                    titleCentres_.push_back((runStart + lastDark) / 2);
+                    centres.push_back((runStart + lastDark) / 2);
                 runStart = x;
             }
             lastDark = x;
         }
         if (runStart >= 0)
-            titleCentres_.push_back((runStart + lastDark) / 2);
-        return titleCentres_.size() == form.menu.size();
+            centres.push_back((runStart + lastDark) / 2);
+        return centres;
     }
 
-    const std::string &failure() const { return failure_; }
-
-private:
-    std::nullopt_t fail(std::string why)
-    {
-        failure_ = std::move(why);
-        return std::nullopt;
-    }
-
-    std::optional<Geometry> openPopup(int x, int y)
-    {
-        XProbe &probe = clicker_.probe();
-        const Clock::time_point since = Clock::now();
-        clicker_.click(x, y);
-        xcb_window_t popup = 0;
-        if (!probe.waitUntil(
-                [&] {
-                    const WatchedWindow *w = probe.drawnPopup(since);
-                    popup = w ? w->id : 0;
-                    return w != nullptr;
-                },
-                Clock::now() + kTimeout))
-            return std::nullopt;
-        return probe.geometry(popup);
-    }
-
+    // Clicks through the menu bar and its popups, placed by the popup's
+    // geometry and item count; the time the last item was released.
     std::optional<Clock::time_point> clickMenu(const ClickSource &source, const Geometry &window,
-                                               int menuHeight)
+                                               int menuHeight, const std::vector<int> &titles)
     {
         const std::size_t title = std::size_t(source.menuPath.front());
-        if (title >= titleCentres_.size())
+        if (title >= titles.size())
             return std::nullopt;
         std::optional<Geometry> popup =
-            openPopup(window.x + titleCentres_[title], window.y + menuHeight / 2);
+            openPopup(window.x + titles[title], window.y + menuHeight / 2);
         for (std::size_t level = 1; popup && level < source.menuPath.size(); ++level) {
             // Items of one popup are all one height: text only, no separator.
             const int i = source.menuPath[level];
@@ -261,36 +234,83 @@ private:
             const int x = popup->x + popup->width / 2;
             const int y = popup->y + (2 * i + 1) * popup->height / (2 * n);
             if (level + 1 == source.menuPath.size())
-                return clicker_.click(x, y);
+                return click(x, y);
             popup = openPopup(x, y);
         }
         return std::nullopt;
     }
 
-    Clicker &clicker_;
-    pid_t pid_;
-    std::vector<int> titleCentres_;
-    std::string failure_;
+    XProbe &probe() { return probe_; }
+
+private:
+    std::optional<Geometry> openPopup(int x, int y)
+    {
+        const Clock::time_point since = Clock::now();
+        click(x, y);
+        const WatchedWindow *w = nullptr;
+        if (!probe_.waitUntil([&] { return (w = probe_.drawnPopup(since)) != nullptr; },
+                              Clock::now() + kTimeout))
+            return std::nullopt;
+        return probe_.geometry(w->id);
+    }
+
+    XProbe &probe_;
 };
 
-// Starts the program and passes its notice: the main window's on screen.
-std::optional<Shown> passNotice(XProbe &probe, const StartUp &started, const FormDef &home)
+// Clicks the row's source on the window on top and waits for the target;
+// why it never came, if it did not.
+Arrival open(Clicker &clicker, pid_t pid, const Step &step, std::vector<Shown> &stack,
+             const std::vector<int> &titles, std::string &failure)
 {
-    const Clock::time_point passed = Clock::now();
+    const Shown top = stack.back();
+    const std::optional<Geometry> g =
+        clicker.idle(top.window) ? clicker.probe().geometry(top.window) : std::nullopt;
+    if (!g) {
+        failure = "its form never became the active window";
+        return {};
+    }
+    // The client area lies under the menu bar, which is part of the window.
+    const int menuHeight = g->height - toPixels(top.form->rect.height);
+    std::optional<Clock::time_point> clicked;
+    if (const ControlDef *c = step.source.control) {
+        const int left = g->x + toPixels(c->rect.left);
+        const int upper = g->y + menuHeight + toPixels(c->rect.top);
+        // A picture not stretched may be smaller than its rectangle: its
+        // top-left corner is always on it.
+        const bool corner = c->kind == Kind::Image && !c->stretch;
+        clicked = clicker.click(corner ? left + 8 : left + toPixels(c->rect.width) / 2,
+                                corner ? upper + 8 : upper + toPixels(c->rect.height) / 2);
+    } else {
+        clicked = clicker.clickMenu(step.source, *g, menuHeight, titles);
+    }
+    const Arrival a =
+        clicked ? clicker.drawn(windowTitle(*step.target), pid, *clicked, step.target, stack)
+                : Arrival{};
+    if (!a.came)
+        failure = clicked ? "no window \"" + windowTitle(*step.target) + "\" drawn in time"
+                          : "a menu did not open";
+    return a;
+}
+
+// The bare Qt program's button, clicked until the window it opens is drawn.
+Arrival clickFloor(Clicker &clicker, const StartUp &floor)
+{
+    XProbe &probe = clicker.probe();
+    probe.requestActivate(floor.window);
+    const std::optional<Geometry> g =
+        clicker.idle(floor.window) ? probe.geometry(floor.window) : std::nullopt;
+    if (!g)
+        return {};
+    const Clock::time_point clicked = clicker.click(g->x + g->width / 2, g->y + g->height / 2);
+    std::vector<Shown> next;
+    const Arrival a = clicker.drawn("Floor next", floor.pid, clicked, nullptr, next);
     probe.settle(kQuiet, 1s);
-    probe.requestClose(started.window);
-    const WatchedWindow *w = nullptr;
-    probe.waitUntil(
-        [&] { return (w = probe.drawnWindow(windowTitle(home), started.pid, passed)) != nullptr; },
-        Clock::now() + kTimeout);
-    if (w == nullptr)
-        return std::nullopt;
-    return Shown{&home, w->id};
+    return a.came && clicker.close(next) ? a : Arrival{};
 }
 
 int report(const std::vector<Step> &plan,
            std::map<const EventBinding *, std::vector<double>> &samples,
-           const std::vector<double> &floorSamples, int rounds, bool complete)
+           const std::vector<double> &floorSamples, int rounds, int untimed, bool complete)
 {
     const Summary floor = summarize(floorSamples);
     std::printf("Click to the opened window's first drawing, every ShowModal row (%d rounds)\n",
@@ -300,21 +320,22 @@ int report(const std::vector<Step> &plan,
                 floor.median, floor.min, floor.max);
     bool allMet = complete;
     double worst = 0;
-    double worstRatio = 0;
     for (const Step &step : plan) {
-        if (step.kind != Step::Kind::Open)
+        if (!step.opens)
             continue;
         const Summary s = summarize(samples[step.row]);
-        const bool met = s.count > 0 && s.median < kTargetMs;
+        const double ratio = s.median / floor.median;
+        const bool met = s.count > 0 && ratio <= kTargetOverFloor;
         allMet = allMet && met;
-        worst = std::max(worst, s.median);
-        worstRatio = std::max(worstRatio, s.median / floor.median);
+        worst = std::max(worst, ratio);
         std::printf("  %-52s %7.1f %7.1f %7.1f %8.2fx%s\n", rowName(step).c_str(), s.median, s.min,
-                    s.max, s.median / floor.median, met ? "" : "  MISSED");
+                    s.max, ratio, met ? "" : "  MISSED");
     }
-    std::printf("  slowest median %.1f ms (target under %.0f ms for every row) %s\n", worst,
-                kTargetMs, allMet ? "met" : "MISSED");
-    std::printf("  slowest median over the floor's %.2fx\n", worstRatio);
+    if (untimed > 0)
+        std::printf("  %d clicks untimed: the probe saw their window only once it was mapped\n",
+                    untimed);
+    std::printf("  slowest median over the floor's %.2fx (target at most %.2fx for every row) %s\n",
+                worst, kTargetOverFloor, allMet ? "met" : "MISSED");
     return complete ? 0 : 1;
 }
 
@@ -334,61 +355,68 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "click_bench: %s\n", probe.error().c_str());
         return 1;
     }
-    const std::optional<StartUp> floorStarted =
-        startUntilDrawn(probe, {argv[2], "--opener"}, "Floor");
+    const std::optional<StartUp> floor = startUntilDrawn(probe, {argv[2], "--opener"}, "Floor");
     const std::optional<StartUp> started = startUntilDrawn(probe, {argv[1]}, "Disclaimer");
-    const std::optional<Shown> mainWindow =
-        started ? passNotice(probe, *started, *home) : std::nullopt;
+    const pid_t pid = started ? started->pid : 0;
     Clicker clicker(probe);
-    Walker walker(clicker, started ? started->pid : 0);
-    auto stop = [&] {
-        if (started)
-            endProgram(probe, *started);
-        if (floorStarted)
-            endProgram(probe, *floorStarted);
-    };
-    if (!floorStarted || !mainWindow || !walker.findMenuTitles(mainWindow->window, *home)) {
-        std::fprintf(stderr, "click_bench: %s\n",
-                     !floorStarted ? "the floor's window never showed"
-                     : !mainWindow ? "the program's main window never showed"
-                                   : "the main window's menu titles were not found");
-        stop();
-        return 1;
+    std::vector<Shown> stack;
+    std::vector<int> titles;
+    if (started) {
+        // Past the notice with its close box: the main window comes up.
+        const Clock::time_point passed = Clock::now();
+        probe.settle(kQuiet, 1s);
+        probe.requestClose(started->window);
+        if (clicker.drawn(windowTitle(*home), pid, passed, home, stack).came) {
+            const std::optional<Geometry> g = probe.geometry(stack.back().window);
+            titles = clicker.menuTitles(stack.back().window,
+                                        g ? g->height - toPixels(home->rect.height) : 0);
+        }
     }
+    const char *missing = !floor          ? "the floor's window never showed"
+                          : stack.empty() ? "the program's main window never showed"
+                          : titles.size() != home->menu.size()
+                              ? "the main window's menu titles were not found"
+                              : nullptr;
 
-    Floor floor(clicker, *floorStarted);
-    const std::vector<Step> plan = roundOfClicks(catalogue);
+    std::vector<Step> plan;
+    std::vector<const FormDef *> explored;
+    walk(catalogue, *home, explored, plan);
     std::map<const EventBinding *, std::vector<double>> samples;
     std::vector<double> floorSamples;
-    std::vector<Shown> stack{*mainWindow};
-    bool complete = true;
-    for (int r = 0; r < rounds && complete; ++r) {
-        for (int i = 0; i < kFloorClicksPerRound && complete; ++i) {
-            const std::optional<double> ms = floor.clickOnce();
-            if (ms)
-                floorSamples.push_back(*ms);
-            else
-                std::fprintf(stderr, "click_bench: the floor's window did not open\n");
-            complete = ms.has_value();
+    int untimed = 0;
+    auto record = [&](const Arrival &a, std::vector<double> &into) {
+        if (a.ms)
+            into.push_back(*a.ms);
+        else if (a.came)
+            ++untimed;
+        return a.came;
+    };
+    std::string failure = missing ? missing : "";
+    for (int r = 0; r < rounds && failure.empty(); ++r) {
+        for (int i = 0; i < kFloorClicksPerRound && failure.empty(); ++i) {
+            if (!record(clickFloor(clicker, *floor), floorSamples))
+                failure = "the floor's window did not open";
         }
         probe.requestActivate(stack.back().window);
         for (const Step &step : plan) {
-            if (!complete)
+            if (!failure.empty())
                 break;
-            if (step.kind == Step::Kind::Close) {
-                complete = walker.close(stack);
-                if (!complete)
-                    std::fprintf(stderr, "click_bench: closing %s: %s\n",
-                                 std::string(step.form->name).c_str(), walker.failure().c_str());
-            } else if (const std::optional<double> ms = walker.open(step, stack)) {
-                samples[step.row].push_back(*ms);
-            } else {
-                std::fprintf(stderr, "click_bench: %s: %s\n", rowName(step).c_str(),
-                             walker.failure().c_str());
-                complete = false;
+            if (!step.opens) {
+                if (!clicker.close(stack))
+                    failure = "closing " + std::string(step.form->name) + ": it did not go";
+            } else if (!record(open(clicker, pid, step, stack, titles, failure),
+                               samples[step.row])) {
+                failure = rowName(step) + ": " + failure;
             }
         }
     }
-    stop();
-    return report(plan, samples, floorSamples, rounds, complete);
+    if (started)
+        endProgram(probe, *started);
+    if (floor)
+        endProgram(probe, *floor);
+    if (!failure.empty())
+        std::fprintf(stderr, "click_bench: %s\n", failure.c_str());
+    if (missing)
+        return 1;
+    return report(plan, samples, floorSamples, rounds, untimed, failure.empty());
 }

@@ -1,21 +1,21 @@
 #!/bin/sh
-# Runs every benchmark and prints every figure: start-up against the floor and
+# Runs every benchmark and prints every figure: start-up against the floors and
 # click-to-window latency under a private Xvfb with openbox, then label layout
-# and open/close cycles in-process on the offscreen platform.
+# in-process on the offscreen platform.
 #
-#   sh bench/run.sh BUILD_DIR [startup] [clicks] [layout] [cycles]
+#   sh bench/run.sh BUILD_DIR [startup] [clicks] [layout]
 #
-# With no part named, all four run. The X server and the window manager are
+# With no part named, all three run. The X server and the window manager are
 # started here and killed by process id when the script ends, however it ends.
 set -u
 
-build=${1:?usage: run.sh BUILD_DIR [startup] [clicks] [layout] [cycles]}
+build=${1:?usage: run.sh BUILD_DIR [startup] [clicks] [layout]}
 shift
-parts=${*:-startup clicks layout cycles}
+parts=${*:-startup clicks layout}
 bin="$build/bench"
 program="$build/veltrano"
 for f in "$program" "$bin/qt_floor" "$bin/startup_bench" "$bin/click_bench" \
-         "$bin/layout_bench" "$bin/cycle_bench"; do
+         "$bin/layout_bench"; do
     if [ ! -x "$f" ]; then
         echo "run.sh: $f is missing; build first" >&2
         exit 1
@@ -90,10 +90,6 @@ fi
 if wants layout; then
     echo "Label layout (Google Benchmark, offscreen platform for the real font metrics)"
     "$bin/layout_bench" --benchmark_min_time=0.1 || status=1
-    echo
-fi
-if wants cycles; then
-    "$bin/cycle_bench" 10000 || status=1
     echo
 fi
 exit $status

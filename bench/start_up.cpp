@@ -1,14 +1,63 @@
 #include "start_up.h"
 
-#include "process.h"
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <fstream>
+
+extern char **environ;
 
 namespace veltrano::bench {
+
+namespace {
+
+pid_t spawn(const std::vector<std::string> &argv)
+{
+    std::vector<char *> args;
+    for (const std::string &a : argv)
+        args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? pid : 0;
+}
+
+long peakKilobytes(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    }
+    return 0;
+}
+
+bool hasEnded(pid_t pid)
+{
+    int status = 0;
+    return waitpid(pid, &status, WNOHANG) == pid;
+}
+
+void killAndReap(pid_t pid)
+{
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+}
+
+} // namespace
 
 std::optional<StartUp> startUntilDrawn(XProbe &probe, const std::vector<std::string> &argv,
                                        const std::string &title, Clock::duration timeout)
 {
     const Clock::time_point start = Clock::now();
-    StartUp s{.pid = startProgram(argv)};
+    StartUp s{.pid = spawn(argv)};
     if (s.pid == 0)
         return std::nullopt;
     const WatchedWindow *seen = nullptr;
@@ -20,22 +69,23 @@ std::optional<StartUp> startUntilDrawn(XProbe &probe, const std::vector<std::str
             return seen != nullptr || ended;
         },
         start + timeout);
-    if (seen == nullptr) {
+    if (seen == nullptr || seen->seenLate) {
         if (!ended)
-            killProgram(s.pid);
+            killAndReap(s.pid);
         return std::nullopt;
     }
-    freezeProgram(s.pid);
+    // Frozen while /proc is read, so the peak is the one at this moment.
+    ::kill(s.pid, SIGSTOP);
     s.window = seen->id;
     s.milliseconds = millisecondsBetween(start, *seen->drawnAt);
-    s.peakKilobytes = statusKilobytes(s.pid, "VmHWM").value_or(0);
-    resumeProgram(s.pid);
+    s.peakKilobytes = peakKilobytes(s.pid);
+    ::kill(s.pid, SIGCONT);
     return s;
 }
 
 void endProgram(XProbe &probe, const StartUp &started)
 {
-    killProgram(started.pid);
+    killAndReap(started.pid);
     probe.waitUntil([&] { return probe.find(started.window) == nullptr; },
                     Clock::now() + std::chrono::seconds(3));
 }

@@ -16,10 +16,11 @@ struct StartUp {
     long peakKilobytes = 0;  // VmHWM at that moment
 };
 
-// Starts `argv` and waits until a window of it titled `title` is drawn. The
-// process is frozen the moment the window is seen, so its peak memory is read
-// as it was then; it runs on afterwards. Nothing if the process ends first,
-// or on time-out (the process killed).
+// Starts `argv`, its standard output thrown away, and waits until a window of
+// it titled `title` is drawn. The process is frozen the moment the window is
+// seen, so its peak memory is read as it was then; it runs on afterwards.
+// Nothing if the process ends first, on time-out, or if the probe saw the
+// window only once it was mapped (the process killed).
 std::optional<StartUp> startUntilDrawn(XProbe &probe, const std::vector<std::string> &argv,
                                        const std::string &title,
                                        Clock::duration timeout = std::chrono::seconds(10));

@@ -6,7 +6,6 @@
 #include <poll.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -234,7 +233,7 @@ void XProbe::refreshProperties(WatchedWindow &w)
 const WatchedWindow *XProbe::drawnWindow(std::string_view title, pid_t pid, Clock::time_point since)
 {
     for (auto &[id, w] : windows_) {
-        if (w.seenLate || !w.drawnAt || w.mappedAt < since || w.overrideRedirect)
+        if (w.overrideRedirect || !w.mapped || w.mappedAt < since || !(w.drawnAt || w.seenLate))
             continue;
         if (w.propertiesStale)
             refreshProperties(w);
@@ -251,23 +250,6 @@ const WatchedWindow *XProbe::drawnPopup(Clock::time_point since)
             return &w;
     }
     return nullptr;
-}
-
-std::string XProbe::describe(std::string_view title)
-{
-    std::string out;
-    for (auto &[id, w] : windows_) {
-        if (w.propertiesStale)
-            refreshProperties(w);
-        if (w.title != title)
-            continue;
-        char line[160];
-        std::snprintf(line, sizeof line, "%swindow 0x%x: %s%s%s%s", out.empty() ? "" : "; ",
-                      unsigned(id), w.mapped ? "mapped" : "unmapped", w.exposed ? ", exposed" : "",
-                      w.drawnAt ? ", drawn" : "", w.seenLate ? ", mapped before watched" : "");
-        out += line;
-    }
-    return out.empty() ? "no such window" : out;
 }
 
 const WatchedWindow *XProbe::find(xcb_window_t id) const

@@ -61,15 +61,13 @@ public:
     void settle(std::chrono::milliseconds quiet, Clock::duration limit);
 
     // A window titled `title` (of process `pid`, unless 0), mapped and drawn
-    // after `since`.
+    // after `since`, or seen only once it was mapped already (`seenLate`,
+    // a probe kept from the processor on a loaded machine): shown, untimed.
     const WatchedWindow *drawnWindow(std::string_view title, pid_t pid, Clock::time_point since);
     // An override-redirect window (a popup menu) mapped and drawn after
     // `since`; one mapped before the probe could watch it counts as drawn.
     const WatchedWindow *drawnPopup(Clock::time_point since);
     const WatchedWindow *find(xcb_window_t id) const;
-    // What the probe knows of the windows titled `title`, for a report on
-    // why one was not seen.
-    std::string describe(std::string_view title);
 
     std::optional<Geometry> geometry(xcb_window_t id);
     xcb_window_t activeWindow();
@@ -84,10 +82,10 @@ public:
     void requestActivate(xcb_window_t id);
     // The close request a window manager's close command sends.
     void requestClose(xcb_window_t id);
-    // Returns once the server has handled everything sent so far.
-    void sync();
 
 private:
+    // Returns once the server has handled everything sent so far.
+    void sync();
     void watch(xcb_window_t id, bool overrideRedirect);
     void handle(xcb_generic_event_t *event, Clock::time_point at);
     void refreshProperties(WatchedWindow &w);

@@ -177,6 +177,18 @@ elif ! in_depends "$plugin"; then
 fi
 check "Depends covers every linked library and the platform plugin" "${problems[@]}"
 
+# Qt's Wayland plugin is recommended: needed only where no X display exists.
+recommends=$(field Recommends | tr ',' '\n' | sed 's/^ *//; s/ *(.*//; s/ *$//')
+problems=()
+wayland=$(owner_of '*/qt6/plugins/platforms/libqwayland-generic.so')
+if [ -z "$wayland" ]; then
+    problems+=("no installed package holds the Wayland platform plugin")
+elif ! grep -qx -- "$wayland" <<<"$recommends"; then
+    problems+=("the Wayland platform plugin comes from $wayland, which Recommends does not name (Recommends: $(field Recommends))")
+fi
+in_depends qt6-wayland && problems+=("qt6-wayland is a dependency, not a recommendation")
+check "Recommends names the package of Qt's Wayland plugin" "${problems[@]}"
+
 # --- Icons ------------------------------------------------------------------------------
 problems=()
 for d in "${icon_dirs[@]}"; do

@@ -1,31 +1,55 @@
-// Which of Qt's window-system platforms to ask for. Plain logic over the
-// environment, kept apart from Qt so it can be tested without a display.
+// Which of Qt's window-system platforms to ask for, and what to tell the user
+// when there is none to be had. Plain logic over the environment, kept apart
+// from Qt so it can be tested without a display.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace veltrano::qt {
 
 struct PlatformChoice {
     std::string platform{};  // empty: leave it to Qt
-    bool noDisplay = false;
+    // Non-empty: nothing can be shown; print this line and exit 1.
+    std::string refusal{};
+    // The line printed above Qt's own message should Qt still fail to start
+    // the platform, so the user is told where it was trying to show windows.
+    std::string failureHeadline{};
 };
 
+inline constexpr const char *kNeitherDisplay =
+    "veltrano: no display to show windows on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+inline constexpr const char *kNoWaylandSupport =
+    "veltrano: no X display, and Qt's Wayland support is not installed (Debian package "
+    "qt6-wayland)";
+
 // X where an X display is present, Wayland sessions included (through
-// XWayland): the windows have fixed places, which Wayland cannot give. A
-// platform the user names is left alone. With no display at all there is
-// nothing to show windows on.
+// XWayland): the windows have fixed places, which Wayland cannot give. Wayland
+// only when there is no X display, and only if Qt can load its Wayland
+// plugin: without it Qt's own failure names no package. A platform the user
+// names is left alone. `waylandPluginFound` looks on disk, so it is asked only
+// when Wayland is the one way left.
 inline PlatformChoice choosePlatform(const char *qpaPlatform, const char *display,
-                                     const char *waylandDisplay)
+                                     const char *waylandDisplay,
+                                     const std::function<bool()> &waylandPluginFound)
 {
     const auto set = [](const char *v) { return v != nullptr && *v != '\0'; };
     if (set(qpaPlatform))
-        return {};
+        return {.failureHeadline = std::string("veltrano: Qt could not start the platform "
+                                               "QT_QPA_PLATFORM names (") +
+                                   qpaPlatform + ")"};
     if (set(display))
-        return {.platform = "xcb"};
-    if (set(waylandDisplay))
-        return {};
-    return {.noDisplay = true};
+        return {.platform = "xcb",
+                .failureHeadline =
+                    std::string("veltrano: Qt could not start on the X display ") + display};
+    if (!set(waylandDisplay))
+        return {.refusal = kNeitherDisplay};
+    if (!waylandPluginFound())
+        return {.refusal = kNoWaylandSupport};
+    return {.platform = "wayland",
+            .failureHeadline = std::string("veltrano: no X display, and Qt could not start on "
+                                           "the Wayland display ") +
+                               waylandDisplay};
 }
 
 }  // namespace veltrano::qt

@@ -20,8 +20,17 @@ QtWindowSystem::~QtWindowSystem()
 WindowHandle QtWindowSystem::build(const FormDef &form)
 {
     const WindowHandle handle = next_++;
-    windows_.emplace(handle, new FormWindow(form, *events_));
+    unshown_.emplace(handle, &form);
     return handle;
+}
+
+FormWindow *QtWindowSystem::made(WindowHandle handle)
+{
+    if (const auto it = unshown_.find(handle); it != unshown_.end()) {
+        windows_.emplace(handle, new FormWindow(*it->second, *events_));
+        unshown_.erase(it);
+    }
+    return window(handle);
 }
 
 namespace {
@@ -38,13 +47,13 @@ void present(FormWindow &w)
 
 void QtWindowSystem::show(WindowHandle handle)
 {
-    if (FormWindow *w = window(handle))
+    if (FormWindow *w = made(handle))
         present(*w);
 }
 
 void QtWindowSystem::showModal(WindowHandle handle, WindowHandle opener)
 {
-    FormWindow *w = window(handle);
+    FormWindow *w = made(handle);
     if (w == nullptr)
         return;
     if (FormWindow *parent = window(opener)) {
@@ -70,6 +79,7 @@ void QtWindowSystem::activate(WindowHandle handle)
 
 void QtWindowSystem::destroy(WindowHandle handle)
 {
+    unshown_.erase(handle);
     const auto it = windows_.find(handle);
     if (it == windows_.end())
         return;

@@ -36,6 +36,9 @@ public:
     FormWindow *window(WindowHandle handle) const;
 
 private:
+    // The form's window, made now if this is its first show.
+    FormWindow *made(WindowHandle handle);
+
     WindowEvents *events_ = nullptr;
     WindowHandle next_ = 1;
     bool ending_ = false;
@@ -44,6 +47,11 @@ private:
     std::map<WindowHandle, QPointer<FormWindow>> windows_;
     // Destroyed windows whose deferred delete has not run yet.
     std::vector<QPointer<FormWindow>> pending_;
+    // Forms built and not yet shown. Their windows are made when first
+    // shown, so a form built hidden whose Load row shows another window
+    // first (Form1 under its notice) costs that window nothing on its way
+    // to the screen.
+    std::map<WindowHandle, const FormDef *> unshown_;
 };
 
 }  // namespace veltrano::qt

@@ -20,6 +20,8 @@
 
 namespace veltrano::e2e {
 
+using namespace std::chrono_literals;
+
 class ProgramTest : public testing::Test {
 public:
     void SetUp() override

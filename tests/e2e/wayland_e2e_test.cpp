@@ -1,0 +1,317 @@
+// The program on a Wayland desktop with no X server: under weston's headless
+// backend, with only WAYLAND_DISPLAY to find the display by.
+#include "e2e_support.h"
+#include "wayland_session.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLibraryInfo>
+
+namespace veltrano::e2e {
+namespace {
+
+constexpr std::string_view kNoWaylandSupport =
+    "veltrano: no X display, and Qt's Wayland support is not installed (Debian package "
+    "qt6-wayland)\n";
+
+struct Ended {
+    std::optional<int> status;  // none: it hung or crashed
+    QString err;
+    qint64 ms = 0;
+};
+
+Ended runToEnd(const QString &binary, const QProcessEnvironment &env)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    QElapsedTimer t;
+    t.start();
+    p.start(binary, {});
+    Ended e;
+    if (p.waitForFinished(5000) && p.exitStatus() == QProcess::NormalExit) {
+        e.status = p.exitCode();
+    } else {
+        p.kill();
+        p.waitForFinished(2000);
+    }
+    e.ms = t.elapsed();
+    e.err = QString::fromLocal8Bit(p.readAllStandardError());
+    return e;
+}
+
+// The program started with Wayland's protocol log on, written to a file
+// (a pipe left unread would stall it).
+class Traced {
+public:
+    Traced(const QString &binary, QProcessEnvironment env)
+    {
+        env.insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("1"));
+        p_.setProcessEnvironment(env);
+        p_.setStandardOutputFile(QProcess::nullDevice());
+        p_.setStandardErrorFile(dir_.filePath(QStringLiteral("wayland.log")));
+        p_.start(binary, {});
+        p_.waitForStarted(5000);
+    }
+    ~Traced()
+    {
+        if (p_.state() != QProcess::NotRunning) {
+            p_.kill();
+            p_.waitForFinished(3000);
+        }
+    }
+    QString log() const
+    {
+        QFile f(dir_.filePath(QStringLiteral("wayland.log")));
+        return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
+    }
+    // No event loop runs here, so let QProcess see an end that has come.
+    bool running()
+    {
+        p_.waitForFinished(0);
+        return p_.state() == QProcess::Running;
+    }
+
+private:
+    QTemporaryDir dir_;
+    QProcess p_;
+};
+
+QString titleRequest(std::string_view caption)
+{
+    return QStringLiteral("set_title(\"%1\")")
+        .arg(QString::fromUtf8(caption.data(), qsizetype(caption.size())));
+}
+
+QRgb rgbOf(Color c)
+{
+    return qRgb(c.red(), c.green(), c.blue());
+}
+
+// The bounding box of the pixels of one colour.
+QRect extentOf(const QImage &shot, QRgb colour)
+{
+    QRect box;
+    for (int y = 0; y < shot.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(shot.constScanLine(y));
+        for (int x = 0; x < shot.width(); ++x) {
+            if ((row[x] & 0xffffff) == (colour & 0xffffff))
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
+}
+
+QRect pixels(const Rect &r)
+{
+    return {r.left / 15, r.top / 15, r.width / 15, r.height / 15};
+}
+
+TEST(Wayland, TheNoticeAppearsFirstAndAloneAtItsExactClientSize)
+{
+    WaylandSession w;
+    ASSERT_TRUE(w.ok()) << w.log().toStdString();
+    EXPECT_EQ(QFileInfo(w.runtimeDir()).permissions() & 0x7777,
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser |
+                  QFile::WriteUser | QFile::ExeUser);
+    const FormDef *notice = catalogue().find("frmdisclaimer");
+    ASSERT_NE(notice, nullptr);
+    const ControlDef *label = nullptr;
+    for (const ControlDef &c : notice->controls) {
+        if (c.kind == Kind::Label && c.back) {
+            label = &c;
+            break;
+        }
+    }
+    ASSERT_NE(label, nullptr);
+
+    Traced program(QStringLiteral(VELTRANO_BINARY), w.programEnvironment());
+    const QSize size = pixels(notice->rect).size();
+    const QRgb back = rgbOf(notice->back);
+    QImage shot;
+    QRect client;
+    XSession::waitFor(
+        [&] {
+            shot = w.screenshot();
+            client = extentOf(shot, back);
+            return client.size() == size || !program.running();
+        },
+        15s);
+    ASSERT_EQ(client.size(), size) << "the form's colour covers " << client.x() << "," << client.y()
+                                   << " " << client.width() << "x" << client.height();
+    // The whole box is the form's, corner to corner, and its label lies at
+    // its place in it.
+    const QRect inner = pixels(label->rect).translated(client.topLeft());
+    const QRgb labelBack = rgbOf(*label->back);
+    for (const QPoint &p :
+         {client.topLeft(), client.topRight(), client.bottomLeft(), client.bottomRight()})
+        EXPECT_EQ(shot.pixel(p) & 0xffffff, back & 0xffffff) << p.x() << "," << p.y();
+    const QPoint outward[] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+    const QPoint corners[] = {inner.topLeft(), inner.topRight(), inner.bottomLeft(),
+                              inner.bottomRight()};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(shot.pixel(corners[i]) & 0xffffff, labelBack & 0xffffff)
+            << corners[i].x() << "," << corners[i].y();
+        EXPECT_EQ(shot.pixel(corners[i] + outward[i]) & 0xffffff, back & 0xffffff);
+    }
+    // What the program asked of the compositor: one top-level, the notice's.
+    const QString log = program.log();
+    EXPECT_EQ(log.count(QStringLiteral("get_toplevel(")), 1);
+    EXPECT_TRUE(log.contains(titleRequest(notice->caption)));
+    EXPECT_TRUE(program.running());
+}
+
+// Where a copy of the program finds Qt's platform plugins: a qt.conf beside
+// it moves Qt's plugin folder to one that holds every plugin but Wayland's,
+// as on a machine without qt6-wayland; each case then puts the Wayland
+// plugin (or something else) where Qt would, or would not, load it from.
+enum class Put {
+    Nothing,
+    EglVariantOnly,
+    ImpostorByName,
+    InQtsFolder,
+    OnPluginPath,
+    InPlatformPluginPath,
+    BesideTheProgram
+};
+
+struct PluginCase {
+    const char *name;
+    Put put;
+    bool starts;
+};
+
+void PrintTo(const PluginCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class WaylandPlugin : public testing::TestWithParam<PluginCase> {};
+
+TEST_P(WaylandPlugin, TheProgramStartsWhereQtFindsItAndElseNamesThePackage)
+{
+    const PluginCase &c = GetParam();
+    const QDir system(QLibraryInfo::path(QLibraryInfo::PluginsPath));
+    const QString generic = system.filePath(QStringLiteral("platforms/libqwayland-generic.so"));
+    ASSERT_TRUE(QFileInfo::exists(generic)) << "qt6-wayland is not installed";
+    QTemporaryDir root;
+    const QDir r(root.path());
+    ASSERT_TRUE(r.mkpath(QStringLiteral("bin")) && r.mkpath(QStringLiteral("plugins/platforms")));
+    const QString program = r.filePath(QStringLiteral("bin/veltrano"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VELTRANO_BINARY), program));
+    QFile conf(r.filePath(QStringLiteral("bin/qt.conf")));
+    ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+    conf.write("[Paths]\nPlugins=" + r.filePath(QStringLiteral("plugins")).toUtf8() + "\n");
+    conf.close();
+    for (const QString &sub : system.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (sub != QLatin1String("platforms"))
+            QFile::link(system.filePath(sub), r.filePath(QStringLiteral("plugins/") + sub));
+    }
+    const QDir platforms(system.filePath(QStringLiteral("platforms")));
+    for (const QString &file : platforms.entryList({QStringLiteral("*.so")}, QDir::Files)) {
+        if (!file.startsWith(QLatin1String("libqwayland")))
+            QFile::link(platforms.filePath(file),
+                        r.filePath(QStringLiteral("plugins/platforms/") + file));
+    }
+    ASSERT_TRUE(QFileInfo::exists(r.filePath(QStringLiteral("plugins/platforms/libqxcb.so"))));
+
+    WaylandSession w;
+    ASSERT_TRUE(w.ok()) << w.log().toStdString();
+    QProcessEnvironment env = w.programEnvironment();
+    const auto put = [&](const QString &target, const QString &at) {
+        r.mkpath(QFileInfo(r.filePath(at)).path());
+        ASSERT_TRUE(QFile::link(target, r.filePath(at))) << at.toStdString();
+    };
+    switch (c.put) {
+    case Put::Nothing:
+        break;
+    case Put::EglVariantOnly:
+        put(system.filePath(QStringLiteral("platforms/libqwayland-egl.so")),
+            QStringLiteral("plugins/platforms/libqwayland-egl.so"));
+        break;
+    case Put::ImpostorByName:
+        put(system.filePath(QStringLiteral("platforms/libqxcb.so")),
+            QStringLiteral("plugins/platforms/libqwayland-generic.so"));
+        break;
+    case Put::InQtsFolder:
+        put(generic, QStringLiteral("plugins/platforms/libqwayland-generic.so"));
+        break;
+    case Put::OnPluginPath:
+        put(generic, QStringLiteral("extra/platforms/libqwayland-generic.so"));
+        env.insert(QStringLiteral("QT_PLUGIN_PATH"),
+                   QStringLiteral("/nonexistent:") + r.filePath(QStringLiteral("extra")));
+        break;
+    case Put::InPlatformPluginPath:
+        put(generic, QStringLiteral("direct/libqwayland-generic.so"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM_PLUGIN_PATH"),
+                   r.filePath(QStringLiteral("direct")));
+        break;
+    case Put::BesideTheProgram:
+        put(generic, QStringLiteral("bin/platforms/libqwayland-generic.so"));
+        break;
+    }
+
+    if (!c.starts) {
+        const Ended e = runToEnd(program, env);
+        ASSERT_TRUE(e.status.has_value()) << "it hung or crashed";
+        EXPECT_EQ(*e.status, 1);
+        EXPECT_EQ(e.err.toStdString(), kNoWaylandSupport);
+        EXPECT_LT(e.ms, 2000);
+        return;
+    }
+    Traced traced(program, env);
+    const QString title = titleRequest(catalogue().find("frmdisclaimer")->caption);
+    EXPECT_TRUE(
+        XSession::waitFor([&] { return traced.log().contains(title) || !traced.running(); }, 10s));
+    EXPECT_TRUE(traced.log().contains(title)) << traced.log().right(2000).toStdString();
+    EXPECT_TRUE(traced.running());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, WaylandPlugin,
+    testing::Values(PluginCase{"Nowhere", Put::Nothing, false},
+                    PluginCase{"OnlyTheEglVariant", Put::EglVariantOnly, false},
+                    PluginCase{"AnotherPluginUnderItsName", Put::ImpostorByName, false},
+                    PluginCase{"InQtsPluginFolder", Put::InQtsFolder, true},
+                    PluginCase{"OnQtPluginPath", Put::OnPluginPath, true},
+                    PluginCase{"InQtQpaPlatformPluginPath", Put::InPlatformPluginPath, true},
+                    PluginCase{"BesideTheProgram", Put::BesideTheProgram, true}),
+    [](const testing::TestParamInfo<PluginCase> &info) { return std::string(info.param.name); });
+
+TEST(Wayland, WithNeitherDisplayOneLineNamesBoth)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(v));
+    const Ended e = runToEnd(QStringLiteral(VELTRANO_BINARY), env);
+    ASSERT_TRUE(e.status.has_value()) << "it hung or crashed";
+    EXPECT_EQ(*e.status, 1);
+    EXPECT_EQ(e.err.toStdString(), "veltrano: no display to show windows on (neither DISPLAY "
+                                   "nor WAYLAND_DISPLAY is set)\n");
+}
+
+TEST(Wayland, ACompositorThatIsNotThereGetsOurLineAndQtsWholeMessage)
+{
+    QTemporaryDir runtime;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *v : {"DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(v));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    env.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-nobody"));
+    const Ended e = runToEnd(QStringLiteral(VELTRANO_BINARY), env);
+    ASSERT_TRUE(e.status.has_value()) << "it hung or crashed";
+    EXPECT_EQ(*e.status, 1);
+    const QStringList lines = e.err.split(u'\n');
+    const qsizetype ours = lines.indexOf(QStringLiteral(
+        "veltrano: no X display, and Qt could not start on the Wayland display wayland-nobody"));
+    ASSERT_GE(ours, 0) << e.err.toStdString();
+    // Qt's fatal message follows, every line of it: the failure, then the
+    // platforms it has.
+    const QString rest = lines.mid(ours + 1).join(u'\n');
+    EXPECT_TRUE(rest.startsWith(QStringLiteral("This application failed to start")))
+        << e.err.toStdString();
+    EXPECT_TRUE(rest.contains(QStringLiteral("Available platform plugins are:")))
+        << e.err.toStdString();
+}
+
+}  // namespace
+}  // namespace veltrano::e2e
