@@ -30,8 +30,9 @@ constexpr Catalogue kCatalogue{
     .applicationTitle = "Veltrano",
 };
 
-static_assert(checks::catalogueValid(kCatalogue),
-              "a form or binding table breaks the catalogue's rules");
+// A broken table stops the build here, on a trace that ends in the call
+// naming the rule it breaks.
+static_assert(checks::firstBreach(kCatalogue).empty());
 
 }  // namespace
 

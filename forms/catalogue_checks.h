@@ -1,5 +1,6 @@
 // Compile-time checks over a whole catalogue: a mistake in a table fails the
-// build instead of surfacing as a dead button.
+// build instead of surfacing as a dead button, and the build error names the
+// rule that was broken.
 #pragma once
 
 #include "runtime/event_binding.h"
@@ -8,15 +9,25 @@
 
 #include <span>
 #include <string_view>
+#include <type_traits>
 
 namespace veltrano::checks {
 
-constexpr bool menuHas(std::span<const MenuItemDef> items, std::string_view name, bool command)
+// The reason a table breaks a rule. Evaluated for a static_assert it throws,
+// which is not a constant expression, so GCC stops on the call that names
+// the reason; at run time it is returned, so a test can tell which rule
+// refused a fixture.
+constexpr std::string_view refuse(std::string_view reason)
+{
+    if (std::is_constant_evaluated())
+        throw reason;
+    return reason;
+}
+
+constexpr bool hasCommand(std::span<const MenuItemDef> items, std::string_view name)
 {
     for (const MenuItemDef &m : items) {
-        if (m.name == name && (!command || m.children.empty()))
-            return true;
-        if (menuHas(m.children, name, command))
+        if ((m.name == name && m.children.empty()) || hasCommand(m.children, name))
             return true;
     }
     return false;
@@ -39,27 +50,30 @@ constexpr bool menuIdsUnique(std::span<const MenuItemDef> all, std::span<const M
     return true;
 }
 
-// Names with index are unique on a form, among controls and menu items.
-constexpr bool idsUnique(const FormDef &f)
+// Names with index are unique on a form, among controls and menu items
+// together: a click report names one of them.
+constexpr std::string_view idsBreach(const FormDef &f)
 {
     for (std::size_t i = 0; i < f.controls.size(); ++i) {
         for (std::size_t j = i + 1; j < f.controls.size(); ++j) {
             if (f.controls[i].id() == f.controls[j].id())
-                return false;
+                return refuse("two controls of one form share a name and index");
         }
         if (menuCount(f.menu, f.controls[i].id()) != 0)
-            return false;
+            return refuse("a control is named like a menu item of its form");
     }
-    return menuIdsUnique(f.menu, f.menu);
+    if (!menuIdsUnique(f.menu, f.menu))
+        return refuse("two menu items of one form share a name and index");
+    return {};
 }
 
 // Buttons and labels are numbered 0 to n-1, each once; pictures carry none.
-constexpr bool tabsDense(const FormDef &f)
+constexpr std::string_view tabsBreach(const FormDef &f)
 {
     int n = 0;
     for (const ControlDef &c : f.controls) {
         if ((c.kind == Kind::Image) != (c.tab < 0))
-            return false;
+            return refuse("a picture has a tab index, or a button or label has none");
         n += c.kind != Kind::Image;
     }
     for (int t = 0; t < n; ++t) {
@@ -67,9 +81,9 @@ constexpr bool tabsDense(const FormDef &f)
         for (const ControlDef &c : f.controls)
             seen += c.tab == t;
         if (seen != 1)
-            return false;
+            return refuse("the tab indices of a form are not 0 to n-1, each once");
     }
-    return true;
+    return {};
 }
 
 // Only push buttons, pictures and command menu items raise Click.
@@ -79,61 +93,72 @@ constexpr bool clickable(const FormDef &f, std::string_view name)
         if (c.name == name && c.kind != Kind::Label)
             return true;
     }
-    return menuHas(f.menu, name, true);
+    return hasCommand(f.menu, name);
 }
 
-constexpr bool bindingsValid(const Catalogue &cat)
+constexpr std::string_view bindingsBreach(const Catalogue &cat)
 {
     for (std::size_t i = 0; i < cat.bindings.size(); ++i) {
         const EventBinding &b = cat.bindings[i];
         const FormDef *f = cat.find(b.form);
         if (f == nullptr)
-            return false;
-        if (b.event == Event::Load ? !b.control.empty() : !clickable(*f, b.control))
-            return false;
-        if ((b.action == Action::ShowModal) != !b.target.empty())
-            return false;
-        if (b.action == Action::ShowModal &&
-            (cat.find(b.target) == nullptr || b.target == cat.startupForm))
-            return false;
+            return refuse("a row is for a form that does not exist");
+        if (b.event == Event::Load && !b.control.empty())
+            return refuse("a Load row names a control");
+        if (b.event == Event::Click && !clickable(*f, b.control))
+            return refuse("a Click row names no button, picture or command of its form");
+        if ((b.action == Action::ShowModal) == b.target.empty())
+            return refuse("a ShowModal row has no target, or another action has one");
+        if (b.action == Action::ShowModal && cat.find(b.target) == nullptr)
+            return refuse("a ShowModal row's target does not exist");
+        if (b.action == Action::ShowModal && b.target == cat.startupForm)
+            return refuse("a row shows the start-up form");
         for (std::size_t j = i + 1; j < cat.bindings.size(); ++j) {
             const EventBinding &o = cat.bindings[j];
             if (o.form == b.form && o.control == b.control && o.event == b.event)
-                return false;
+                return refuse("two rows for one form, control and event");
         }
     }
-    return true;
+    return {};
 }
 
-// Depth-first over the ShowModal rows; a form met again on the current path
-// is a cycle, which would let one form be shown twice.
-constexpr bool reachesCycle(const Catalogue &cat, std::string_view form, int depth)
+// Whether a walk along ShowModal rows from `form` can go on for more steps
+// than there are forms. Such a walk meets some form twice, so the rows hold
+// a cycle, which would let one form be shown over itself.
+constexpr bool walksTooFar(const Catalogue &cat, std::string_view form, std::size_t steps)
 {
-    if (depth > int(cat.forms.size()))
+    if (steps > cat.forms.size())
         return true;
     for (const EventBinding &b : cat.bindings) {
         if (b.form == form && b.action == Action::ShowModal &&
-            reachesCycle(cat, b.target, depth + 1))
+            walksTooFar(cat, b.target, steps + 1))
             return true;
     }
     return false;
 }
 
-constexpr bool catalogueValid(const Catalogue &cat)
+// The first rule the catalogue breaks, or empty if it keeps them all.
+constexpr std::string_view firstBreach(const Catalogue &cat)
 {
     if (cat.find(cat.startupForm) == nullptr)
-        return false;
+        return refuse("the start-up form does not exist");
     for (std::size_t i = 0; i < cat.forms.size(); ++i) {
         for (std::size_t j = i + 1; j < cat.forms.size(); ++j) {
             if (cat.forms[i]->name == cat.forms[j]->name)
-                return false;
+                return refuse("two forms share a name");
         }
-        if (!idsUnique(*cat.forms[i]) || !tabsDense(*cat.forms[i]))
-            return false;
-        if (reachesCycle(cat, cat.forms[i]->name, 0))
-            return false;
+        if (const std::string_view why = idsBreach(*cat.forms[i]); !why.empty())
+            return why;
+        if (const std::string_view why = tabsBreach(*cat.forms[i]); !why.empty())
+            return why;
     }
-    return bindingsValid(cat);
+    if (const std::string_view why = bindingsBreach(cat); !why.empty())
+        return why;
+    for (const FormDef *f : cat.forms) {
+        if (walksTooFar(cat, f->name, 0))
+            return refuse("the ShowModal rows hold a cycle");
+    }
+    return {};
 }
 
 }  // namespace veltrano::checks

@@ -1,7 +1,5 @@
 #include "runtime/form_manager.h"
 
-#include <algorithm>
-
 namespace veltrano {
 
 FormManager::FormManager(const Catalogue &catalogue, WindowSystem &windows)
@@ -17,10 +15,10 @@ int FormManager::run()
         return 1;
     const WindowHandle window = load(*startup);
     // Its Load row has run by now; the user may have ended the program there.
-    if (ended_ || find(startup->name) == nullptr)
+    if (ended_ || instanceOf(startup->name) == nullptr)
         return 0;
     loaded_.front().shown = true;
-    windows_.show(window, 0, false);
+    windows_.show(window);
     windows_.runMain();
     return 0;
 }
@@ -35,7 +33,7 @@ std::vector<std::string_view> FormManager::stack() const
     return names;
 }
 
-void FormManager::click(const FormDef &form, ControlId control)
+void FormManager::clicked(const FormDef &form, ControlId control)
 {
     if (!takesInput(form.name))
         return;
@@ -44,7 +42,7 @@ void FormManager::click(const FormDef &form, ControlId control)
         runBinding(*b);
 }
 
-void FormManager::closeRequest(const FormDef &form)
+void FormManager::closeRequested(const FormDef &form)
 {
     if (takesInput(form.name))
         unloadForm(form.name);
@@ -70,27 +68,26 @@ void FormManager::showModal(std::string_view target)
     const FormDef *def = catalogue_.find(target);
     // The navigation graph has no cycle, so a loaded target cannot come from
     // the tables; refusing it keeps the stack a chain whatever happens.
-    if (def == nullptr || find(target) != nullptr)
+    if (def == nullptr || instanceOf(target) != nullptr)
         return;
     WindowHandle opener = 0;
     if (!loaded_.empty() && loaded_.back().shown)
         opener = loaded_.back().window;
     const WindowHandle window = load(*def);
-    if (ended_ || find(target) == nullptr)
+    if (ended_ || instanceOf(target) == nullptr)
         return;
     loaded_.back().shown = true;
-    windows_.show(window, opener, true);
+    windows_.showModal(window, opener);
     windows_.runModal(window);
 }
 
 void FormManager::unloadForm(std::string_view form)
 {
-    const auto it = std::find_if(loaded_.begin(), loaded_.end(),
-                                 [&](const Instance &i) { return i.def->name == form; });
-    if (it == loaded_.end())
+    const Instance *gone = instanceOf(form);
+    if (gone == nullptr)
         return;
-    const WindowHandle window = it->window;
-    loaded_.erase(it);
+    const WindowHandle window = gone->window;
+    loaded_.erase(loaded_.begin() + (gone - loaded_.data()));
     windows_.destroy(window);
     if (loaded_.empty()) {
         ended_ = true;
@@ -112,7 +109,7 @@ void FormManager::endProgram()
     windows_.end();
 }
 
-const FormManager::Instance *FormManager::find(std::string_view form) const
+const FormManager::Instance *FormManager::instanceOf(std::string_view form) const
 {
     for (const Instance &i : loaded_) {
         if (i.def->name == form)

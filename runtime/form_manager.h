@@ -38,15 +38,15 @@ private:
         bool shown;
     };
 
-    void click(const FormDef &form, ControlId control) override;
-    void closeRequest(const FormDef &form) override;
+    void clicked(const FormDef &form, ControlId control) override;
+    void closeRequested(const FormDef &form) override;
 
     void runBinding(const EventBinding &binding);
     void showModal(std::string_view target);
     void unloadForm(std::string_view form);
     void endProgram();
 
-    const Instance *find(std::string_view form) const;
+    const Instance *instanceOf(std::string_view form) const;
     bool takesInput(std::string_view form) const;
     WindowHandle load(const FormDef &form);
 

@@ -12,8 +12,8 @@ namespace veltrano {
 // system's close command.
 class WindowEvents {
 public:
-    virtual void click(const FormDef &form, ControlId control) = 0;
-    virtual void closeRequest(const FormDef &form) = 0;
+    virtual void clicked(const FormDef &form, ControlId control) = 0;
+    virtual void closeRequested(const FormDef &form) = 0;
 
 protected:
     ~WindowEvents() = default;
@@ -29,9 +29,11 @@ public:
     // Creates the window with its controls and menu bar, hidden.
     virtual WindowHandle build(const FormDef &form) = 0;
     // Shows the window at its client rectangle, in front, active, with its
-    // initial focus. `opener` is the window it is shown over (0 for none).
-    // While a modal window is shown, no other window takes input.
-    virtual void show(WindowHandle window, WindowHandle opener, bool modal) = 0;
+    // initial focus.
+    virtual void show(WindowHandle window) = 0;
+    // The same over `opener`, the window it is shown from (0 for none);
+    // while it is shown, no other window takes input.
+    virtual void showModal(WindowHandle window, WindowHandle opener) = 0;
     // Makes the window active again with the focus where it was.
     virtual void activate(WindowHandle window) = 0;
     // The window disappears at once and takes no more input; its memory may

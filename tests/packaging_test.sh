@@ -157,8 +157,11 @@ library_owner() {
         [ -n "$pkg" ] && { echo "$pkg"; return; }
     done
 }
+# The loader's own answer for where each library is, as ldd reports it: ldconfig lives in
+# /sbin, which is not on an ordinary user's PATH.
+resolved=$(ldd "$binary")
 for lib in $needed; do
-    file=$(ldconfig -p | awk -v l="$lib" '$1 == l { print $NF; exit }')
+    file=$(awk -v l="$lib" '$1 == l && $2 == "=>" { print $3; exit }' <<<"$resolved")
     pkg=${file:+$(library_owner "$file")}
     if [ -z "$pkg" ]; then
         problems+=("$lib: no installed package holds it")

@@ -20,7 +20,7 @@ inline constexpr std::array<const FormDef *, 9> kBrowseForms{
 // "African", the three catfish groups and every blank species button,
 // Command9(5) on frmcichlidsmallnz included, have no row in this release:
 // they are there to be seen and do nothing.
-inline constexpr std::array<EventBinding, 17> kBrowseBindings{{
+inline constexpr auto kBrowseBindings = std::to_array<EventBinding>({
     {.form = "frmcichlids", .control = "cmdsacichlid", .action = Action::ShowModal,
      .target = "frmcichsizesa"},
     {.form = "frmcichlids", .control = "Command1", .action = Action::UnloadForm},
@@ -48,6 +48,6 @@ inline constexpr std::array<EventBinding, 17> kBrowseBindings{{
      .target = "frmcichlidlgnz"},
     {.form = "frmcichlidlg", .control = "Command23", .action = Action::UnloadForm},
     {.form = "frmcichlidlgnz", .control = "Command20", .action = Action::UnloadForm},
-}};
+});
 
 }  // namespace veltrano

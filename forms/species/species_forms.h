@@ -18,11 +18,11 @@ inline constexpr std::array<const FormDef *, 4> kSpeciesForms{
 inline constexpr std::array<const SpeciesPage *, 4> kSpeciesPages{
     &kAngelfishPage, &kEartheaterPage, &kKribensisPage, &kOscarPage};
 
-inline constexpr std::array<EventBinding, 4> kSpeciesBindings{{
-    {.form = kFrmAngelfish.name, .control = "Command1", .action = Action::UnloadForm},
-    {.form = kFrmEartheater.name, .control = "Command1", .action = Action::UnloadForm},
-    {.form = kFrmKribensis.name, .control = "Command1", .action = Action::UnloadForm},
-    {.form = kFrmOscar.name, .control = "Command1", .action = Action::UnloadForm},
-}};
+inline constexpr auto kSpeciesBindings = std::to_array<EventBinding>({
+    {.form = "frmangelfish", .control = "Command1", .action = Action::UnloadForm},
+    {.form = "frmeartheater", .control = "Command1", .action = Action::UnloadForm},
+    {.form = "frmkribensis", .control = "Command1", .action = Action::UnloadForm},
+    {.form = "frmoscar", .control = "Command1", .action = Action::UnloadForm},
+});
 
 }  // namespace veltrano

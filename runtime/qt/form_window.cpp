@@ -173,7 +173,7 @@ void FormWindow::closeEvent(QCloseEvent *event)
 {
     // The manager decides; it unloads the form, which destroys this window.
     event->ignore();
-    events_.closeRequest(def_);
+    events_.closeRequested(def_);
 }
 
 bool FormWindow::event(QEvent *event)
@@ -192,7 +192,7 @@ void FormWindow::report(ControlId id)
     // event handling half done beneath it, and a second click of a burst
     // finds the new window already on top and is dropped.
     QMetaObject::invokeMethod(
-        this, [this, id] { events_.click(def_, id); }, Qt::QueuedConnection);
+        this, [this, id] { events_.clicked(def_, id); }, Qt::QueuedConnection);
 }
 
 }  // namespace veltrano::qt

@@ -33,7 +33,25 @@ FormWindow *QtWindowSystem::made(WindowHandle handle)
     return window(handle);
 }
 
-void QtWindowSystem::show(WindowHandle handle, WindowHandle opener, bool modal)
+namespace {
+
+void present(FormWindow &w)
+{
+    w.placeAtClientRect();
+    w.show();
+    w.raise();
+    w.activateWindow();
+}
+
+}  // namespace
+
+void QtWindowSystem::show(WindowHandle handle)
+{
+    if (FormWindow *w = made(handle))
+        present(*w);
+}
+
+void QtWindowSystem::showModal(WindowHandle handle, WindowHandle opener)
 {
     FormWindow *w = made(handle);
     if (w == nullptr)
@@ -47,12 +65,8 @@ void QtWindowSystem::show(WindowHandle handle, WindowHandle opener, bool modal)
     }
     // Modality blocks the windows beneath without greying them, as disabling
     // would; their close boxes are blocked too.
-    if (modal)
-        w->setWindowModality(Qt::ApplicationModal);
-    w->placeAtClientRect();
-    w->show();
-    w->raise();
-    w->activateWindow();
+    w->setWindowModality(Qt::ApplicationModal);
+    present(*w);
 }
 
 void QtWindowSystem::activate(WindowHandle handle)

@@ -23,7 +23,8 @@ public:
 
     void setListener(WindowEvents *events) override { events_ = events; }
     WindowHandle build(const FormDef &form) override;
-    void show(WindowHandle window, WindowHandle opener, bool modal) override;
+    void show(WindowHandle window) override;
+    void showModal(WindowHandle window, WindowHandle opener) override;
     void activate(WindowHandle window) override;
     void destroy(WindowHandle window) override;
     void runModal(WindowHandle window) override;

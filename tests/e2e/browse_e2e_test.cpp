@@ -41,7 +41,8 @@ TEST_F(ProgramTest, DeepestChainLeavesFiveWindowsWithOnlyTheTopTakingInput)
     openMediumList();
     if (HasFatalFailure())
         return;
-    QThread::msleep(300);
+    ASSERT_TRUE(waitUntilDrawn(x, x.windowsNamed("Medium Sized Cichlids (A-M)").front(),
+                               "frmmediumcichlid"));
     const QImage covered = x.screenshot();
     clickControl("Medium Sized Cichlids (A-M)", "frmmediumcichlid", "cmdmedcichnz");
     ASSERT_TRUE(opens("Medium Sized Cichlids (N-Z)"));
@@ -49,12 +50,14 @@ TEST_F(ProgramTest, DeepestChainLeavesFiveWindowsWithOnlyTheTopTakingInput)
                                "Medium Sized Cichlids (N-Z)"};
     EXPECT_EQ(x.windowTitles(), chain);
 
-    // Clicks and close requests on the windows beneath do nothing.
-    clickControl("Size of Cichlid", "frmcichsizesa", "Command4");
-    x.closeWindow(x.windowsNamed("Cichlids").front());
-    QThread::msleep(400);
-    EXPECT_EQ(x.windowTitles(), chain);
+    // Clicks and close requests on the windows beneath do nothing. The close
+    // request goes straight to the window, in line with the click before the
+    // sync.
     const QString top = x.windowsNamed("Medium Sized Cichlids (N-Z)").front();
+    clickControl("Size of Cichlid", "frmcichsizesa", "Command4");
+    x.deleteWindow(x.windowsNamed("Cichlids").front());
+    ASSERT_TRUE(x.sync(top)) << "the program ended or hung";
+    EXPECT_EQ(x.windowTitles(), chain);
     EXPECT_EQ(x.activeWindow(), top);
     // What still shows of the windows beneath is as it was before the top
     // one opened: the A-M list's strip left of the N-Z list, and the part
@@ -77,7 +80,7 @@ TEST_F(ProgramTest, DeepestChainLeavesFiveWindowsWithOnlyTheTopTakingInput)
     for (const auto &[title, control] : back) {
         ASSERT_TRUE(opens(title)) << title.toStdString();
         clickControl(title, control.first, control.second);
-        ASSERT_TRUE(x.waitForNoWindow(title, 5s)) << title.toStdString();
+        ASSERT_TRUE(x.waitForNoWindow(title, kPatience)) << title.toStdString();
     }
     EXPECT_TRUE(opens(kForm1));
     EXPECT_EQ(x.windowTitles(), QStringList{kForm1});
@@ -95,7 +98,7 @@ TEST_F(ProgramTest, ViewMenuOpensTheLargeNzListOverTheMainWindowWithAnEmptyTitle
     EXPECT_EQ(x.geometry(id), QRect(101, 121, 446, 295));
     EXPECT_TRUE(x.tool("xprop", {"-id", id, "_NET_WM_NAME"}).contains("\" \""));
     clickControl(" ", "frmcichlidlgnz", "Command20");
-    ASSERT_TRUE(x.waitForNoWindow(" ", 5s));
+    ASSERT_TRUE(x.waitForNoWindow(" ", kPatience));
     EXPECT_TRUE(opens(kForm1));
 }
 
@@ -104,6 +107,8 @@ struct PageCase {
     const char *title;
     QRect client;
 };
+
+void PrintTo(const PageCase &c, std::ostream *os) { *os << c.picture; }
 
 class PageTest : public ProgramTest, public testing::WithParamInterface<PageCase> {};
 
@@ -120,10 +125,10 @@ TEST_P(PageTest, PictureOpensItsPageAtItsPlaceAndPreviousMenuReturns)
             return x.screenshot().pixelColor(c.client.x() + 350, c.client.y() + 2) ==
                    QColor(0, 0, 0xFF);
         },
-        3s));
+        kPatience));
     x.key("Tab");
     x.key("space");
-    ASSERT_TRUE(x.waitForNoWindow(c.title, 5s));
+    ASSERT_TRUE(x.waitForNoWindow(c.title, kPatience));
     EXPECT_TRUE(opens(kForm1));
 }
 

@@ -2,20 +2,21 @@
 #pragma once
 
 #include "forms/catalogue.h"
+#include "runtime/qt/units.h"
 #include "x_session.h"
 
 #include <QColor>
 #include <QFile>
 #include <QPoint>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <iostream>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace veltrano::e2e {
 
@@ -25,20 +26,24 @@ class ProgramTest : public testing::Test {
 public:
     void SetUp() override
     {
-        ASSERT_TRUE(x.ok()) << "no X server or window manager";
+        ASSERT_TRUE(x.ok()) << x.problem();
         x.startProgram();
     }
 
     // Closes the notice with its close box; the main window's id.
     QString passNotice()
     {
-        if (!x.waitForWindow("Disclaimer", 10s))
+        if (!x.waitForWindow("Disclaimer", kPatience)) {
+            ADD_FAILURE() << "no notice: " << x.describe();
             return {};
+        }
         x.closeWindow(x.windowsNamed("Disclaimer").front());
-        if (!x.waitForWindow("Veltrano DR-2", 5s))
+        if (!x.waitForWindow("Veltrano DR-2", kPatience)) {
+            ADD_FAILURE() << "no main window after the notice: " << x.describe();
             return {};
+        }
         const QString id = x.windowsNamed("Veltrano DR-2").front();
-        XSession::waitFor([&] { return x.activeWindow() == id; }, 3s);
+        XSession::waitFor([&] { return x.activeWindow() == id; }, kPatience);
         return id;
     }
 
@@ -47,30 +52,76 @@ public:
     void clickControl(const QString &title, std::string_view form, std::string_view control,
                       int index = kNoIndex)
     {
-        const FormDef *def = catalogue().find(form);
-        ASSERT_NE(def, nullptr);
         const QString id = x.windowsNamed(title).value(0);
         ASSERT_FALSE(id.isEmpty()) << "no window " << title.toStdString();
-        QRect client = x.geometry(id);
-        if (!def->menu.empty())
-            client.setTop(client.top() + client.height() - def->rect.height / 15);
+        clickControlIn(x, id, form, control, index);
+    }
+
+    // The same by window id, which works without a window manager too.
+    static void clickControlIn(XSession &x, const QString &windowId, std::string_view form,
+                               std::string_view control, int index = kNoIndex)
+    {
+        const FormDef *def = catalogue().find(form);
+        ASSERT_NE(def, nullptr);
+        const QRect client = clientArea(x, windowId, *def);
         for (const ControlDef &c : def->controls) {
-            if (c.name == control && c.index == index) {
-                x.clickAt(client.x() + (c.rect.left + c.rect.width / 2) / 15,
-                          client.y() + (c.rect.top + c.rect.height / 2) / 15);
+            if (c.id() == ControlId{control, index}) {
+                const QPoint centre = client.topLeft() + qt::toPixels(c.rect).center();
+                x.clickAt(centre.x(), centre.y());
                 return;
             }
         }
-        FAIL() << "no control " << control;
+        FAIL() << "no control " << control << " on " << form;
+    }
+
+    // The client area on screen: the window less the menu bar above it.
+    static QRect clientArea(const XSession &x, const QString &windowId, const FormDef &def)
+    {
+        QRect client = x.geometry(windowId);
+        client.setTop(client.bottom() + 1 - qt::toPixels(def.rect).height());
+        return client;
+    }
+
+    // Waits until the window shows its back colour where no control lies,
+    // which it does once it has been drawn: Qt puts a window on screen in one
+    // piece.
+    static bool waitUntilDrawn(const XSession &x, const QString &windowId, std::string_view form)
+    {
+        const FormDef *def = catalogue().find(form);
+        if (def == nullptr || windowId.isEmpty())
+            return false;
+        const QRect client = clientArea(x, windowId, *def);
+        std::optional<QPoint> bare;
+        for (int py = 0; py < client.height() && !bare; ++py) {
+            for (int px = 0; px < client.width() && !bare; ++px) {
+                const bool covered = std::any_of(
+                    def->controls.begin(), def->controls.end(), [&](const ControlDef &c) {
+                        return qt::toPixels(c.rect).adjusted(-1, -1, 1, 1).contains(px, py);
+                    });
+                if (!covered)
+                    bare = client.topLeft() + QPoint(px, py);
+            }
+        }
+        if (!bare)
+            return false;
+        const QColor back(def->back.red(), def->back.green(), def->back.blue());
+        return XSession::waitFor([&] { return x.screenshot().pixelColor(*bare) == back; },
+                                 kPatience);
     }
 
     // Opens a window and waits until it is the active one.
     bool opens(const QString &title)
     {
-        if (!x.waitForWindow(title, 5s))
+        if (!x.waitForWindow(title, kPatience)) {
+            ADD_FAILURE() << "no window " << title.toStdString() << ": " << x.describe();
             return false;
+        }
         const QString id = x.windowsNamed(title).front();
-        return XSession::waitFor([&] { return x.activeWindow() == id; }, 3s);
+        if (!XSession::waitFor([&] { return x.activeWindow() == id; }, kPatience)) {
+            ADD_FAILURE() << title.toStdString() << " not active: " << x.describe();
+            return false;
+        }
+        return true;
     }
 
     // "Cichlids", "South American", "Medium": the medium A-M list over the
@@ -83,12 +134,6 @@ public:
         ASSERT_TRUE(opens("Size of Cichlid"));
         clickControl("Size of Cichlid", "frmcichsizesa", "Command2");
         ASSERT_TRUE(opens("Medium Sized Cichlids (A-M)"));
-    }
-
-    // A click in the middle of a control of Form1, given in twips.
-    void clickForm1Control(int left, int top, int width, int height)
-    {
-        x.clickAt((left + width / 2) / 15, 39 + (top + height / 2) / 15);
     }
 
     // The centres of the menu bar's titles, found on screen: runs of dark
@@ -118,13 +163,17 @@ public:
         return titles;
     }
 
-    // Opens the n-th menu of Form1's menu bar with a click.
+    // Opens the n-th menu of Form1's menu bar with a click, once the menu
+    // bar has been drawn, and waits until the menu is on screen.
     void openMenu(int n)
     {
-        const QList<QPoint> t = menuTitles();
-        ASSERT_GT(t.size(), n) << "menu titles found: " << t.size();
+        const auto titles = int(catalogue().find("Form1")->menu.size());
+        QList<QPoint> t;
+        XSession::waitFor([&] { return (t = menuTitles()).size() == titles; }, kPatience);
+        ASSERT_EQ(t.size(), titles) << "menu titles found on screen";
         x.clickAt(t[n].x(), t[n].y());
-        QThread::msleep(300);
+        ASSERT_TRUE(XSession::waitFor([&] { return x.menuOpen(); }, kPatience))
+            << "no menu opened";
     }
 
     XSession x;

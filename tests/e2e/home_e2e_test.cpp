@@ -7,14 +7,15 @@ namespace {
 
 TEST_F(ProgramTest, NoticeIsFirstAndAloneAndIgnoresKeys)
 {
-    ASSERT_TRUE(x.waitForWindow("Disclaimer", 10s));
+    ASSERT_TRUE(x.waitForWindow("Disclaimer", kPatience));
     EXPECT_EQ(x.windowTitles(), QStringList{"Disclaimer"});
     const QString notice = x.windowsNamed("Disclaimer").front();
     EXPECT_EQ(x.geometry(notice), QRect(76, 101, 446, 275));
     for (const char *k : {"Tab", "space", "Return", "Escape"})
         x.key(k);
-    QThread::msleep(300);
+    ASSERT_TRUE(x.sync(notice));
     EXPECT_EQ(x.windowTitles(), QStringList{"Disclaimer"});
+    ASSERT_TRUE(waitUntilDrawn(x, notice, "frmdisclaimer"));
     const QImage shot = x.screenshot();
     EXPECT_EQ(shot.pixelColor(80, 105), QColor(0x80, 0, 0));     // maroon margin
     EXPECT_EQ(shot.pixelColor(120, 130), QColor(0xFF, 0xFF, 0));  // the yellow label
@@ -39,35 +40,39 @@ TEST_F(ProgramTest, AboutBoxOpensFromButtonAndMenuAndBlocksTheMainWindow)
 {
     const QString form1 = passNotice();
     ASSERT_FALSE(form1.isEmpty());
+    ASSERT_TRUE(waitUntilDrawn(x, form1, "Form1"));
+    const QList<QPoint> titles = menuTitles();
+    ASSERT_FALSE(titles.isEmpty());
     const QImage before = x.screenshot().copy(0, 21, 100, 463);
-    clickForm1Control(4080, 5880, 1335, 615);  // ABOUT
-    ASSERT_TRUE(x.waitForWindow("About...", 5s));
+    clickControl("Veltrano DR-2", "Form1", "cmdabout");
+    ASSERT_TRUE(opens("About..."));
     const QString about = x.windowsNamed("About...").front();
     EXPECT_EQ(x.geometry(about), QRect(102, 119, 399, 234));
 
     // Form1 takes no input: EXIT, its menu bar and its close box do nothing.
-    clickForm1Control(8160, 5880, 1335, 615);
-    x.clickAt(menuTitles().value(0, QPoint(10, 30)).x(), menuTitles().value(0).y());
-    x.closeWindow(form1);
-    QThread::msleep(400);
-    EXPECT_EQ(x.program().state(), QProcess::Running);
-    EXPECT_EQ(x.windowTitles().size(), 2);
+    // The close request goes straight to the window, as the window manager
+    // would send it, so that it is in line with the clicks before the sync.
+    clickControl("Veltrano DR-2", "Form1", "cmdexit");
+    x.clickAt(titles.front().x(), titles.front().y());
+    x.deleteWindow(form1);
+    ASSERT_TRUE(x.sync(about)) << "the program ended or hung";
+    EXPECT_FALSE(x.menuOpen());
+    EXPECT_EQ(x.windowTitles(), (QStringList{"Veltrano DR-2", "About..."}));
     const QImage after = x.screenshot().copy(0, 21, 100, 463);
     EXPECT_EQ(after, before) << "Form1 changed while blocked";
 
     // "OK" closes it.
-    const QRect g = x.geometry(about);
-    x.clickAt(g.x() + 4080 / 15 + 44, g.y() + 2880 / 15 + 16);
-    ASSERT_TRUE(x.waitForNoWindow("About...", 5s));
+    clickControl("About...", "frmabout2", "Command1");
+    ASSERT_TRUE(x.waitForNoWindow("About...", kPatience));
 
     // Window > About, then the close box.
     openMenu(2);
     x.key("Down");
     x.key("Down");
     x.key("Return");
-    ASSERT_TRUE(x.waitForWindow("About...", 5s));
+    ASSERT_TRUE(x.waitForWindow("About...", kPatience));
     x.closeWindow(x.windowsNamed("About...").front());
-    ASSERT_TRUE(x.waitForNoWindow("About...", 5s));
+    ASSERT_TRUE(x.waitForNoWindow("About...", kPatience));
     EXPECT_EQ(x.windowTitles(), QStringList{"Veltrano DR-2"});
 }
 
@@ -76,6 +81,8 @@ struct EndCase {
     std::function<void(ProgramTest &, const QString &form1)> act;
 };
 
+void PrintTo(const EndCase &c, std::ostream *os) { *os << c.name; }
+
 class EndTest : public ProgramTest, public testing::WithParamInterface<EndCase> {};
 
 TEST_P(EndTest, EndsWithStatusZero)
@@ -83,7 +90,7 @@ TEST_P(EndTest, EndsWithStatusZero)
     const QString form1 = passNotice();
     ASSERT_FALSE(form1.isEmpty());
     GetParam().act(*this, form1);
-    const auto status = x.waitForExit(5s);
+    const auto status = x.waitForExit(kPatience);
     ASSERT_TRUE(status.has_value()) << "the program did not end";
     EXPECT_EQ(*status, 0);
 }
@@ -92,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
     Main, EndTest,
     testing::Values(
         EndCase{"ExitButton", [](ProgramTest &t, const QString &) {
-                    t.clickForm1Control(8160, 5880, 1335, 615);
+                    t.clickControl("Veltrano DR-2", "Form1", "cmdexit");
                 }},
         EndCase{"FileExit",
                 [](ProgramTest &t, const QString &) {
@@ -113,13 +120,19 @@ TEST(ProgramArguments, QtOptionsChangeNothing)
 
     auto noticePixels = [](const QStringList &args) {
         XSession x;
-        EXPECT_TRUE(x.ok());
+        EXPECT_TRUE(x.ok()) << x.problem();
         x.startProgram(args);
-        EXPECT_TRUE(x.waitForWindow("Disclaimer", 10s)) << args.join(' ').toStdString();
-        QThread::msleep(300);
+        if (!x.waitForWindow("Disclaimer", kPatience)) {
+            ADD_FAILURE() << "no notice with " << args.join(' ').toStdString() << ": "
+                          << x.describe();
+            return QImage();
+        }
+        // Drawn in its own colours; a style sheet that won would never get
+        // there, and the comparison below says how it differs.
+        ProgramTest::waitUntilDrawn(x, x.windowsNamed("Disclaimer").value(0), "frmdisclaimer");
         const QImage shot = x.screenshot().copy(76, 101, 446, 275);
         x.closeWindow(x.windowsNamed("Disclaimer").value(0));
-        EXPECT_TRUE(x.waitForWindow("Veltrano DR-2", 5s));
+        EXPECT_TRUE(x.waitForWindow("Veltrano DR-2", kPatience));
         return shot;
     };
     const QImage plain = noticePixels({});

@@ -41,15 +41,17 @@ TEST(Hostile, AnUnreachableDisplayEndsAtOnceWithoutACrash)
 TEST(Hostile, WithoutAWindowManagerItStartsAndEndsByExit)
 {
     XSession x(XSession::Manager::Absent);
-    ASSERT_TRUE(x.ok());
+    ASSERT_TRUE(x.ok()) << x.problem();
     x.startProgram();
-    ASSERT_TRUE(XSession::waitFor([&] { return !x.searchWindows("Disclaimer").isEmpty(); }, 10s));
+    ASSERT_TRUE(XSession::waitFor([&] { return !x.searchWindows("Disclaimer").isEmpty(); }, kPatience));
     EXPECT_EQ(x.geometry(x.searchWindows("Disclaimer").front()), QRect(76, 101, 446, 275));
     x.deleteWindow(x.searchWindows("Disclaimer").front());
-    ASSERT_TRUE(XSession::waitFor([&] { return !x.searchWindows("Veltrano DR-2").isEmpty(); }, 5s));
-    QThread::msleep(300);
-    x.clickAt((8160 + 1335 / 2) / 15, 39 + (5880 + 615 / 2) / 15);  // EXIT
-    const auto status = x.waitForExit(5s);
+    ASSERT_TRUE(
+        XSession::waitFor([&] { return !x.searchWindows("Veltrano DR-2").isEmpty(); }, kPatience));
+    const QString form1 = x.searchWindows("Veltrano DR-2").front();
+    ASSERT_TRUE(ProgramTest::waitUntilDrawn(x, form1, "Form1"));
+    ProgramTest::clickControlIn(x, form1, "Form1", "cmdexit");
+    const auto status = x.waitForExit(kPatience);
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 0);
 }
@@ -57,9 +59,9 @@ TEST(Hostile, WithoutAWindowManagerItStartsAndEndsByExit)
 TEST(Hostile, TheXServerGoingAwayEndsTheProcessWithinASecond)
 {
     XSession x;
-    ASSERT_TRUE(x.ok());
+    ASSERT_TRUE(x.ok()) << x.problem();
     x.startProgram();
-    ASSERT_TRUE(x.waitForWindow("Disclaimer", 10s));
+    ASSERT_TRUE(x.waitForWindow("Disclaimer", kPatience));
     QElapsedTimer t;
     t.start();
     x.killServer();
@@ -77,25 +79,25 @@ TEST(Hostile, WithoutTheLiberationFontsItStillStarts)
                dir.path().toUtf8() + "</cachedir>\n</fontconfig>\n");
     conf.close();
     XSession x;
-    ASSERT_TRUE(x.ok());
+    ASSERT_TRUE(x.ok()) << x.problem();
     QProcessEnvironment env;
     env.insert("FONTCONFIG_FILE", conf.fileName());
     x.startProgram({}, env);
-    ASSERT_TRUE(x.waitForWindow("Disclaimer", 10s));
+    ASSERT_TRUE(x.waitForWindow("Disclaimer", kPatience));
     x.closeWindow(x.windowsNamed("Disclaimer").front());
-    EXPECT_TRUE(x.waitForWindow("Veltrano DR-2", 5s));
+    EXPECT_TRUE(x.waitForWindow("Veltrano DR-2", kPatience));
     EXPECT_EQ(x.program().state(), QProcess::Running);
 }
 
 TEST(Hostile, OnWaylandAndXTogetherItRunsOnX)
 {
     XSession x;
-    ASSERT_TRUE(x.ok());
+    ASSERT_TRUE(x.ok()) << x.problem();
     QProcessEnvironment env;
     env.insert("WAYLAND_DISPLAY", "wayland-veltrano-test");
     env.insert("XDG_SESSION_TYPE", "wayland");
     x.startProgram({}, env);
-    ASSERT_TRUE(x.waitForWindow("Disclaimer", 10s));
+    ASSERT_TRUE(x.waitForWindow("Disclaimer", kPatience));
     EXPECT_EQ(x.geometry(x.windowsNamed("Disclaimer").front()), QRect(76, 101, 446, 275));
 }
 
@@ -105,9 +107,9 @@ TEST(Hostile, ThousandsOfArgumentsChangeNothing)
     for (int i = 0; i < 5000; ++i)
         args << QStringLiteral("-%1").arg(i) << QString::fromLatin1("\xc3\x28\xa0\xa1");
     XSession x;
-    ASSERT_TRUE(x.ok());
+    ASSERT_TRUE(x.ok()) << x.problem();
     x.startProgram(args);
-    ASSERT_TRUE(x.waitForWindow("Disclaimer", 10s));
+    ASSERT_TRUE(x.waitForWindow("Disclaimer", kPatience));
     EXPECT_EQ(x.windowTitles(), QStringList{"Disclaimer"});
     EXPECT_EQ(x.geometry(x.windowsNamed("Disclaimer").front()), QRect(76, 101, 446, 275));
 }

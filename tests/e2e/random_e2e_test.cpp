@@ -30,8 +30,17 @@ bool backToForm1(ProgramTest &t)
     for (int guard = 0; guard < 20; ++guard) {
         const QStringList titles = t.x.windowTitles();
         if (titles == QStringList{kForm1}) {
-            t.x.tool("wmctrl", {"-i", "-a", t.x.windowsNamed(kForm1).value(0)});
-            return t.opens(kForm1);
+            const QString id = t.x.windowsNamed(kForm1).value(0);
+            t.x.tool("wmctrl", {"-i", "-a", id});
+            // The window manager restores a maximised window in its own time;
+            // clicks by position must wait for it.
+            const FormDef &def = *catalogue().find("Form1");
+            return t.opens(kForm1) && XSession::waitFor(
+                                          [&] {
+                                              return ProgramTest::clientArea(t.x, id, def) ==
+                                                     qt::toPixels(def.rect);
+                                          },
+                                          kPatience);
         }
         if (titles.isEmpty())
             return false;
@@ -39,7 +48,7 @@ bool backToForm1(ProgramTest &t)
         if (top == kForm1)
             return false;
         t.x.closeWindow(t.x.windowsNamed(top).value(0));
-        XSession::waitFor([&] { return t.x.windowTitles().size() < titles.size(); }, 3s);
+        XSession::waitFor([&] { return t.x.windowTitles().size() < titles.size(); }, kPatience);
     }
     return false;
 }
@@ -66,7 +75,6 @@ TEST_F(ProgramTest, RandomInputLeavesTheProgramAnsweringAndItEndsCleanly)
             } else {
                 chain << "key" << keys[rng() % std::size(keys)];
             }
-            chain << "sleep" << "0.005";
         }
         x.tool("xdotool", chain);
         const QStringList titles = x.windowTitles();
@@ -95,7 +103,8 @@ TEST_F(ProgramTest, RandomInputLeavesTheProgramAnsweringAndItEndsCleanly)
     // with the keyboard and pointer grabbed, where no click reaches a window.
     bool back = false;
     for (int attempt = 0; attempt < 5 && !back; ++attempt) {
-        QThread::msleep(300);
+        // Whatever the random input set going has run its course.
+        x.sync(x.windowsNamed(kForm1).value(0));
         if (x.program().waitForFinished(0)) {
             // The last random clicks ended it; that end must be clean too.
             ASSERT_EQ(x.program().exitStatus(), QProcess::NormalExit);
@@ -112,7 +121,7 @@ TEST_F(ProgramTest, RandomInputLeavesTheProgramAnsweringAndItEndsCleanly)
     // A click on the bare background first, which any state the random
     // clicks left behind (a menu bar in keyboard mode, say) gives up to.
     x.clickAt(320, 39 + 360);
-    QThread::msleep(200);
+    ASSERT_TRUE(x.sync(x.windowsNamed(kForm1).value(0)));
     openMediumList();
     if (HasFatalFailure())
         return;
@@ -120,8 +129,8 @@ TEST_F(ProgramTest, RandomInputLeavesTheProgramAnsweringAndItEndsCleanly)
     ASSERT_TRUE(opens("Eartheater (Geophagus jurupari)"));
     EXPECT_EQ(x.windowTitles().size(), 5);
     ASSERT_TRUE(backToForm1(*this));
-    clickForm1Control(8160, 5880, 1335, 615);
-    const auto status = x.waitForExit(5s);
+    clickControl(kForm1, "Form1", "cmdexit");
+    const auto status = x.waitForExit(kPatience);
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 0);
 }

@@ -2,16 +2,46 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRegularExpression>
 #include <QThread>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+
+#include <memory>
 
 namespace veltrano::e2e {
 
 using namespace std::chrono_literals;
 
 namespace {
+
+struct DisplayCloser {
+    void operator()(Display *d) const { XCloseDisplay(d); }
+};
+using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
+
+// Where a process is waiting, for a failure message.
+QString whereIs(qint64 pid)
+{
+    QFile wchan(QStringLiteral("/proc/%1/wchan").arg(pid));
+    QFile syscall(QStringLiteral("/proc/%1/syscall").arg(pid));
+    wchan.open(QIODevice::ReadOnly);
+    syscall.open(QIODevice::ReadOnly);
+    QString where =
+        QString::fromLatin1(wchan.readAll() + ", system call " + syscall.readAll().trimmed());
+    // Its stack too, where a debugger is at hand.
+    QProcess gdb;
+    gdb.start(QStringLiteral("gdb"), {"-p", QString::number(pid), "-batch", "-ex", "bt 12"});
+    if (gdb.waitForFinished(20000)) {
+        for (const QString &line : QString::fromLocal8Bit(gdb.readAllStandardOutput()).split('\n')) {
+            if (line.startsWith('#'))
+                where += "\n    " + line.left(160);
+        }
+    }
+    return where;
+}
 
 void stop(std::unique_ptr<QProcess> &p)
 {
@@ -29,16 +59,25 @@ void stop(std::unique_ptr<QProcess> &p)
 
 XSession::XSession(Manager manager)
 {
+    // A window of the program may go between finding it and sending to it;
+    // Xlib's default answer to that error is to end this process.
+    XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
     // Xvfb picks a free display itself and writes its number to the given
-    // descriptor, so sessions started side by side never race for one.
+    // descriptor, so sessions started side by side never race for one. By
+    // default it resets whenever its last client leaves, refusing whoever
+    // connects meanwhile: the window manager, started just after a probe or
+    // a wmctrl call has left, then gave up on the display.
     xvfb_ = std::make_unique<QProcess>();
-    xvfb_->setStandardErrorFile(QProcess::nullDevice());
     xvfb_->start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
                                           QStringLiteral("-screen"), QStringLiteral("0"),
-                                          QStringLiteral("1024x768x24"),
+                                          QStringLiteral("1024x768x24"), QStringLiteral("-noreset"),
                                           QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    if (!xvfb_->waitForStarted(5000))
+    QElapsedTimer setUp;
+    setUp.start();
+    if (!xvfb_->waitForStarted(int(kPatience.count()))) {
+        problem_ = "Xvfb did not start";
         return;
+    }
     QByteArray number;
     waitFor(
         [&] {
@@ -46,27 +85,56 @@ XSession::XSession(Manager manager)
             number += xvfb_->readAllStandardOutput();
             return number.contains('\n') || xvfb_->state() != QProcess::Running;
         },
-        10s);
+        kPatience);
     bool parsed = false;
     const int n = number.trimmed().toInt(&parsed);
-    if (!parsed || xvfb_->state() != QProcess::Running)
+    if (!parsed || xvfb_->state() != QProcess::Running) {
+        problem_ = QStringLiteral("Xvfb gave no display after %1 ms: %2")
+                       .arg(setUp.elapsed())
+                       .arg(QString::fromLocal8Bit(number + xvfb_->readAllStandardError()))
+                       .toStdString();
         return;
+    }
     display_ = QStringLiteral(":%1").arg(n);
     ok_ = true;
-    if (!ok_ || manager == Manager::Absent)
+    if (manager == Manager::Absent)
         return;
     wm_ = std::make_unique<QProcess>();
     wm_->setProcessEnvironment(env());
-    wm_->setStandardOutputFile(QProcess::nullDevice());
-    wm_->setStandardErrorFile(QProcess::nullDevice());
+    wm_->setProcessChannelMode(QProcess::MergedChannels);
     wm_->start(QStringLiteral("openbox"), {});
-    ok_ = wm_->waitForStarted(3000) && waitFor(
-                                           [&] {
-                                               int rc = 1;
-                                               tool(QStringLiteral("wmctrl"), {"-m"}, &rc);
-                                               return rc == 0;
-                                           },
-                                           10s);
+    int rc = 1;
+    ok_ = wm_->waitForStarted(int(kPatience.count())) && waitFor(
+                                                            [&] {
+                                                                tool(QStringLiteral("wmctrl"),
+                                                                     {"-m"}, &rc);
+                                                                return rc == 0;
+                                                            },
+                                                            kPatience);
+    // wmctrl answers once openbox has claimed the screen, which is before
+    // it manages windows: one mapped in between was seen left unmanaged, a
+    // notice that never showed in the window list. A window of our own,
+    // framed by openbox, shows it manages new ones.
+    if (ok_ && !windowManagerServes()) {
+        ok_ = false;
+        problem_ = "openbox claimed the screen but framed no window";
+        return;
+    }
+    if (!ok_) {
+        // QProcess learns of an end and of output only when asked.
+        wm_->waitForReadyRead(100);
+        wm_->waitForFinished(0);
+    }
+    if (!ok_)
+        problem_ = QStringLiteral("openbox did not take display %1 in %2 ms (%3; it said: %4; "
+                                  "wmctrl -m gave %5)")
+                       .arg(display_)
+                       .arg(setUp.elapsed())
+                       .arg(wm_->state() == QProcess::Running ? "running in " + whereIs(wm_->processId())
+                                                              : QStringLiteral("not running"))
+                       .arg(QString::fromLocal8Bit(wm_->readAll()))
+                       .arg(rc)
+                       .toStdString();
 }
 
 XSession::~XSession()
@@ -220,6 +288,136 @@ QStringList XSession::searchWindows(const QString &title) const
     return tool(QStringLiteral("xdotool"),
                 {"search", "--onlyvisible", "--name", "^" + QRegularExpression::escape(title) + "$"})
         .split('\n', Qt::SkipEmptyParts);
+}
+
+bool XSession::windowManagerServes() const
+{
+    const DisplayPtr d(XOpenDisplay(display_.toLocal8Bit().constData()));
+    if (d == nullptr)
+        return false;
+    const Window root = DefaultRootWindow(d.get());
+    // A probe mapped too early stays unmanaged for good, so each try maps a
+    // fresh one and gives it a moment to be framed.
+    return waitFor(
+        [&] {
+            const Window probe = XCreateSimpleWindow(d.get(), root, 0, 0, 10, 10, 0, 0, 0);
+            XMapWindow(d.get(), probe);
+            XFlush(d.get());
+            const bool framed = waitFor(
+                [&] {
+                    Window r = 0, parent = 0, *children = nullptr;
+                    unsigned count = 0;
+                    if (!XQueryTree(d.get(), probe, &r, &parent, &children, &count))
+                        return false;
+                    if (children != nullptr)
+                        XFree(children);
+                    return parent != root;
+                },
+                std::chrono::milliseconds(500));
+            XDestroyWindow(d.get(), probe);
+            XSync(d.get(), False);
+            return framed;
+        },
+        kPatience);
+}
+
+bool XSession::running() const
+{
+    // QProcess learns of an end only when asked.
+    return program_ != nullptr && program_->state() == QProcess::Running &&
+           !program_->waitForFinished(0);
+}
+
+std::string XSession::describe() const
+{
+    QString s = running() ? QStringLiteral("program running in ") + whereIs(program_->processId())
+                          : QStringLiteral("program ended with %1").arg(program_ ? program_->exitCode() : -1);
+    if (wm_)
+        s += QStringLiteral("; window manager ") +
+             (wm_->state() == QProcess::Running ? "in " + whereIs(wm_->processId())
+                                                : QStringLiteral("gone"));
+    s += QStringLiteral("; top-level windows on the server:\n") +
+         tool(QStringLiteral("xwininfo"), {"-root", "-children"}).section('\n', 4).left(1500);
+    s += QStringLiteral("; windows (id desktop pid host title):\n") + tool("wmctrl", {"-lp"}) +
+         QStringLiteral("active: ") + activeWindow();
+    return s.toStdString();
+}
+
+bool XSession::sync(const QString &windowId) const
+{
+    const Window target = Window(windowId.toULong());
+    const DisplayPtr d(XOpenDisplay(display_.toLocal8Bit().constData()));
+    if (d == nullptr || target == 0 || !running())
+        return false;
+    // Qt sends the answer to the root window for clients that listen there
+    // for structure changes or redirect its substructure (the window
+    // manager); the first is open to anyone.
+    const Window root = DefaultRootWindow(d.get());
+    XSelectInput(d.get(), root, StructureNotifyMask);
+    const Atom protocols = XInternAtom(d.get(), "WM_PROTOCOLS", False);
+    const Atom ping = XInternAtom(d.get(), "_NET_WM_PING", False);
+    static long token = 0x5EED0000;
+    for (int round = 0; round < 2; ++round) {
+        const long mine = ++token;
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = target;
+        e.xclient.message_type = protocols;
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = long(ping);
+        e.xclient.data.l[1] = mine;
+        e.xclient.data.l[2] = long(e.xclient.window);
+        XSendEvent(d.get(), e.xclient.window, False, NoEventMask, &e);
+        XFlush(d.get());
+        const bool answered = waitFor(
+            [&] {
+                while (XPending(d.get()) > 0) {
+                    XEvent r;
+                    XNextEvent(d.get(), &r);
+                    if (r.type == ClientMessage && r.xclient.message_type == protocols &&
+                        Atom(r.xclient.data.l[0]) == ping && r.xclient.data.l[1] == mine)
+                        return true;
+                }
+                return !running();
+            },
+            kPatience);
+        if (!answered || !running())
+            return false;
+    }
+    return true;
+}
+
+bool XSession::menuOpen() const
+{
+    const DisplayPtr d(XOpenDisplay(display_.toLocal8Bit().constData()));
+    if (d == nullptr || program_ == nullptr)
+        return false;
+    const Atom pidAtom = XInternAtom(d.get(), "_NET_WM_PID", False);
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(d.get(), DefaultRootWindow(d.get()), &root, &parent, &children, &count))
+        return false;
+    bool open = false;
+    for (unsigned i = 0; i < count && !open; ++i) {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(d.get(), children[i], &a) || !a.override_redirect ||
+            a.map_state != IsViewable)
+            continue;
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char *data = nullptr;
+        if (XGetWindowProperty(d.get(), children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type,
+                               &format, &items, &after, &data) == Success &&
+            data != nullptr) {
+            open = items == 1 && *reinterpret_cast<unsigned long *>(data) ==
+                                     static_cast<unsigned long>(program_->processId());
+            XFree(data);
+        }
+    }
+    if (children != nullptr)
+        XFree(children);
+    return open;
 }
 
 QImage XSession::screenshot() const

@@ -12,8 +12,15 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace veltrano::e2e {
+
+// How long a wait for the program or the X server may take before it counts
+// as a failure. Waits end as soon as their condition holds, so this only
+// bounds a failing test; it is long because CI runs these tests side by side
+// on a busy machine that may have two cores.
+inline constexpr std::chrono::milliseconds kPatience{30000};
 
 class XSession {
 public:
@@ -24,6 +31,8 @@ public:
     XSession &operator=(const XSession &) = delete;
 
     bool ok() const { return ok_; }
+    // Why the session could not be set up.
+    const std::string &problem() const { return problem_; }
     QString display() const { return display_; }
 
     // Runs a tool against this display and returns its standard output.
@@ -36,6 +45,10 @@ public:
     // Stops the X server under the running program.
     void killServer();
     QProcess &program() { return *program_; }
+    bool running() const;
+    // What a failure message should say: whether the program runs, its
+    // windows as the window manager lists them, the active one.
+    std::string describe() const;
     // Waits for the program to end; its exit code, or nothing on time-out/crash.
     std::optional<int> waitForExit(std::chrono::milliseconds timeout);
 
@@ -58,6 +71,15 @@ public:
     // Windows with this exact name, found without a window manager.
     QStringList searchWindows(const QString &title) const;
 
+    // Returns once the program has handled every event sent to it so far and
+    // done what they made it do: two _NET_WM_PING round trips to one of its
+    // windows, the second answered only after the work the first pass queued.
+    // False if the program did not answer.
+    bool sync(const QString &windowId) const;
+    // Whether a menu of the program's is open: an override-redirect window
+    // of its process, mapped.
+    bool menuOpen() const;
+
     // The whole screen.
     QImage screenshot() const;
 
@@ -65,8 +87,10 @@ public:
 
 private:
     QProcessEnvironment env() const;
+    bool windowManagerServes() const;
 
     bool ok_ = false;
+    std::string problem_;
     QString display_;
     std::unique_ptr<QProcess> xvfb_;
     std::unique_ptr<QProcess> wm_;

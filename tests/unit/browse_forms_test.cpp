@@ -6,6 +6,7 @@
 #include "forms/browse/species_lists.h"
 #include "runtime/event_binding.h"
 #include "runtime/form_model.h"
+#include "tests/model_printers.h"
 
 #include <gtest/gtest.h>
 
@@ -83,13 +84,7 @@ constexpr std::size_t speciesButtonsOnAllLists()
 static_assert(speciesButtonsOnAllLists() == 127);
 static_assert(findControl(kFrmCichlidLgNz, {"Command1", 16}) != nullptr);
 
-std::string describe(const ControlDef &c)
-{
-    std::string s(c.name);
-    if (c.index != kNoIndex)
-        s += "(" + std::to_string(c.index) + ")";
-    return s;
-}
+std::string describe(const ControlDef &c) { return describe(c.id()); }
 
 // What each list must be, written from the windows as they should appear.
 struct ListExpectation {
@@ -109,18 +104,30 @@ struct ListExpectation {
 };
 
 const ListExpectation kLists[] = {
-    {&kFrmCichlidSmall, "Small Sized Cichlids (A-M)", Icon::Application, 24, 21, 960, 1560, 1335,
-     3, {"Command1"}, true, 4335, 6255},
-    {&kFrmCichlidSmallNz, "Small Sized Cichlids (N-Z)", Icon::Application, 23, 21, 960, 1680,
-     1455, 3, {"Command1", 0}, false, 4335, 6735},
-    {&kFrmMediumCichlid, "Medium Sized Cichlids (A-M)", Icon::Application, 24, 21, 840, 1560,
-     1335, 3, {"cmdeartheat"}, true, 4215, 6255},
-    {&kFrmMediumCichlidNz, "Medium Sized Cichlids (N-Z)", Icon::None, 24, 22, 960, 1560, 1335, 4,
-     {"Command1"}, false, 4335, 6255},
-    {&kFrmCichlidLg, "Large Sized Cichlids (A-M)", Icon::Application, 24, 21, 960, 1560, 1335, 3,
-     {"Command11", 0}, true, 4335, 6255},
-    {&kFrmCichlidLgNz, "", Icon::Application, 23, 21, 960, 1560, 1335, 3, {"Command16", 10},
-     false, 4335, 6255},
+    {.form = &kFrmCichlidSmall,
+     .caption = "Small Sized Cichlids (A-M)", .icon = Icon::Application, .tabCount = 24,
+     .species = 21, .firstTop = 960, .pitch = 1560, .cellWidth = 1335, .column4Rows = 3,
+     .focus = {"Command1"}, .hasNz = true, .lowestBottom = 4335, .rightmost = 6255},
+    {.form = &kFrmCichlidSmallNz,
+     .caption = "Small Sized Cichlids (N-Z)", .icon = Icon::Application, .tabCount = 23,
+     .species = 21, .firstTop = 960, .pitch = 1680, .cellWidth = 1455, .column4Rows = 3,
+     .focus = {"Command1", 0}, .hasNz = false, .lowestBottom = 4335, .rightmost = 6735},
+    {.form = &kFrmMediumCichlid,
+     .caption = "Medium Sized Cichlids (A-M)", .icon = Icon::Application, .tabCount = 24,
+     .species = 21, .firstTop = 840, .pitch = 1560, .cellWidth = 1335, .column4Rows = 3,
+     .focus = {"cmdeartheat"}, .hasNz = true, .lowestBottom = 4215, .rightmost = 6255},
+    {.form = &kFrmMediumCichlidNz,
+     .caption = "Medium Sized Cichlids (N-Z)", .icon = Icon::None, .tabCount = 24, .species = 22,
+     .firstTop = 960, .pitch = 1560, .cellWidth = 1335, .column4Rows = 4, .focus = {"Command1"},
+     .hasNz = false, .lowestBottom = 4335, .rightmost = 6255},
+    {.form = &kFrmCichlidLg,
+     .caption = "Large Sized Cichlids (A-M)", .icon = Icon::Application, .tabCount = 24,
+     .species = 21, .firstTop = 960, .pitch = 1560, .cellWidth = 1335, .column4Rows = 3,
+     .focus = {"Command11", 0}, .hasNz = true, .lowestBottom = 4335, .rightmost = 6255},
+    {.form = &kFrmCichlidLgNz,
+     .caption = "", .icon = Icon::Application, .tabCount = 23, .species = 21, .firstTop = 960,
+     .pitch = 1560, .cellWidth = 1335, .column4Rows = 3, .focus = {"Command16", 10},
+     .hasNz = false, .lowestBottom = 4335, .rightmost = 6255},
 };
 
 // Names the case in a failure rather than dumping its bytes.

@@ -4,10 +4,16 @@
 #include "forms/catalogue.h"
 #include "forms/catalogue_checks.h"
 #include "forms/home/form1.h"
+#include "tests/model_printers.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace veltrano {
 namespace {
@@ -66,77 +72,136 @@ TEST(Catalogue, OnlyTheNoticeFormHasNoButtonAndOnlyForm1EndsOrLoads)
     }
 }
 
-// Small broken catalogues. Each names what is wrong with it.
+// Small catalogues, each sound but for one rule. The start-up form is "A".
 constexpr ControlDef kOk[] = {{.name = "b", .tab = 0}, {.name = "c", .tab = 1}};
-constexpr ControlDef kDuplicate[] = {{.name = "b", .tab = 0}, {.name = "b", .tab = 1}};
 constexpr ControlDef kArray[] = {{.name = "b", .index = 1, .tab = 0},
                                  {.name = "b", .index = 2, .tab = 1}};
+constexpr ControlDef kDuplicate[] = {{.name = "b", .tab = 0}, {.name = "b", .tab = 1}};
 constexpr ControlDef kTabGap[] = {{.name = "b", .tab = 0}, {.name = "c", .tab = 2}};
-constexpr ControlDef kLabel[] = {{.kind = Kind::Label, .name = "l", .tab = 0}};
+constexpr ControlDef kUntabbed[] = {{.name = "b", .tab = 0}, {.name = "c"}};
+constexpr ControlDef kTabbedPicture[] = {{.name = "b", .tab = 0},
+                                         {.kind = Kind::Image, .name = "i", .tab = 1}};
+constexpr ControlDef kLabel[] = {{.name = "b", .tab = 0},
+                                 {.kind = Kind::Label, .name = "l", .tab = 1}};
+constexpr MenuItemDef kCommands[] = {{.name = "m", .caption = "M"}, {.name = "n", .caption = "N"}};
+constexpr MenuItemDef kMenu[] = {{.name = "top", .caption = "Top", .children = kCommands}};
+constexpr MenuItemDef kTwinCommands[] = {{.name = "m", .caption = "M"},
+                                         {.name = "m", .caption = "M again"}};
+constexpr MenuItemDef kTwinMenu[] = {{.name = "top", .caption = "Top", .children = kTwinCommands}};
+constexpr MenuItemDef kCommandB[] = {{.name = "b", .caption = "B"}};
+constexpr MenuItemDef kMenuNamedB[] = {{.name = "top", .caption = "Top", .children = kCommandB}};
+
 constexpr FormDef kA{.name = "A", .controls = kOk};
 constexpr FormDef kB{.name = "B", .controls = kOk};
+constexpr FormDef kC{.name = "C", .controls = kOk};
+constexpr FormDef kAWithMenu{.name = "A", .menu = kMenu, .controls = kOk};
+constexpr FormDef kAWithArray{.name = "A", .controls = kArray};
 
-constexpr bool valid(std::span<const FormDef *const> forms, std::span<const EventBinding> rows)
+constexpr std::string_view firstBreach(std::span<const FormDef *const> forms,
+                                       std::span<const EventBinding> rows)
 {
-    return checks::catalogueValid(
+    return checks::firstBreach(
         {.forms = forms, .bindings = rows, .startupForm = "A", .applicationTitle = "T"});
 }
 
-constexpr FormDef kArrayForm{.name = "A", .controls = kArray};
-constexpr std::array<const FormDef *, 2> kSoundForms = {&kArrayForm, &kB};
+// Every kind of row once: arrays sharing a name, a command menu item, a
+// Load row, a chain of three forms and the two other actions.
+constexpr std::array<const FormDef *, 3> kSoundForms = {&kAWithMenu, &kB, &kC};
 constexpr auto kSoundRows = std::to_array<EventBinding>({
+    {.form = "A", .event = Event::Load, .target = "C"},
     {.form = "A", .control = "b", .target = "B"},
-    {.form = "B", .control = "b", .action = Action::UnloadForm},
+    {.form = "A", .control = "m", .action = Action::EndProgram},
+    {.form = "B", .control = "b", .target = "C"},
+    {.form = "B", .control = "c", .action = Action::UnloadForm},
+    {.form = "C", .control = "c", .action = Action::UnloadForm},
 });
-static_assert(valid(kSoundForms, kSoundRows));
+static_assert(firstBreach(kSoundForms, kSoundRows).empty());
+constexpr std::array<const FormDef *, 2> kArrayForms = {&kAWithArray, &kB};
+constexpr auto kArrayRows = std::to_array<EventBinding>({{.form = "A", .control = "b", .target = "B"}});
+static_assert(firstBreach(kArrayForms, kArrayRows).empty());
 
-TEST(CatalogueChecks, AcceptASoundCatalogueAndArraysSharingAName)
+TEST(CatalogueChecks, AcceptSoundCatalogues)
 {
-    EXPECT_TRUE(valid(kSoundForms, kSoundRows));
+    EXPECT_EQ(firstBreach(kSoundForms, kSoundRows), "");
+    EXPECT_EQ(firstBreach(kArrayForms, kArrayRows), "");
 }
 
 struct Broken {
-    const char *what;
+    const char *name;
     std::vector<const FormDef *> forms;
     std::vector<EventBinding> rows;
+    std::string_view reason;
 };
+
+void PrintTo(const Broken &b, std::ostream *os) { *os << b.name; }
 
 class CatalogueChecks : public testing::TestWithParam<Broken> {};
 
-TEST_P(CatalogueChecks, RefuseABrokenCatalogue)
+TEST_P(CatalogueChecks, RefuseABrokenCatalogueForItsOwnReason)
 {
-    EXPECT_FALSE(valid(GetParam().forms, GetParam().rows)) << GetParam().what;
+    EXPECT_EQ(firstBreach(GetParam().forms, GetParam().rows), GetParam().reason);
 }
 
-constexpr FormDef kDup{.name = "A", .controls = kDuplicate};
+constexpr FormDef kDuplicateControl{.name = "A", .controls = kDuplicate};
 constexpr FormDef kGap{.name = "A", .controls = kTabGap};
+constexpr FormDef kNoTab{.name = "A", .controls = kUntabbed};
+constexpr FormDef kPictureTab{.name = "A", .controls = kTabbedPicture};
 constexpr FormDef kWithLabel{.name = "A", .controls = kLabel};
+constexpr FormDef kControlLikeMenu{.name = "A", .menu = kMenuNamedB, .controls = kOk};
+constexpr FormDef kTwinMenuItems{.name = "A", .menu = kTwinMenu, .controls = kOk};
+
+const Broken kBroken[] = {
+    {"NoStartupForm", {&kB}, {}, "the start-up form does not exist"},
+    {"DuplicateForm", {&kA, &kA}, {}, "two forms share a name"},
+    {"DuplicateControl", {&kDuplicateControl}, {},
+     "two controls of one form share a name and index"},
+    {"ControlNamedLikeAMenuItem", {&kControlLikeMenu}, {},
+     "a control is named like a menu item of its form"},
+    {"TwoMenuItemsWithOneName", {&kTwinMenuItems}, {},
+     "two menu items of one form share a name and index"},
+    {"ButtonWithoutATab", {&kNoTab}, {},
+     "a picture has a tab index, or a button or label has none"},
+    {"PictureWithATab", {&kPictureTab}, {},
+     "a picture has a tab index, or a button or label has none"},
+    {"TabGap", {&kGap}, {}, "the tab indices of a form are not 0 to n-1, each once"},
+    {"RowForAFormThatDoesNotExist", {&kA, &kB}, {{.form = "Z", .control = "b", .target = "B"}},
+     "a row is for a form that does not exist"},
+    {"LoadRowNamingAControl", {&kA, &kB},
+     {{.form = "A", .control = "b", .event = Event::Load, .target = "B"}},
+     "a Load row names a control"},
+    {"UnknownControl", {&kA, &kB}, {{.form = "A", .control = "x", .target = "B"}},
+     "a Click row names no button, picture or command of its form"},
+    {"LabelClick", {&kWithLabel, &kB}, {{.form = "A", .control = "l", .target = "B"}},
+     "a Click row names no button, picture or command of its form"},
+    {"SubmenuClick", {&kAWithMenu, &kB}, {{.form = "A", .control = "top", .target = "B"}},
+     "a Click row names no button, picture or command of its form"},
+    {"ShowModalWithoutATarget", {&kA}, {{.form = "A", .control = "b"}},
+     "a ShowModal row has no target, or another action has one"},
+    {"UnloadWithATarget", {&kA, &kB},
+     {{.form = "A", .control = "b", .action = Action::UnloadForm, .target = "B"}},
+     "a ShowModal row has no target, or another action has one"},
+    {"UnknownTarget", {&kA}, {{.form = "A", .control = "b", .target = "Z"}},
+     "a ShowModal row's target does not exist"},
+    {"ShowsTheStartupForm", {&kA, &kB}, {{.form = "B", .control = "b", .target = "A"}},
+     "a row shows the start-up form"},
+    {"TwoRowsForOneControl", {&kA, &kB},
+     {{.form = "A", .control = "b", .target = "B"},
+      {.form = "A", .control = "b", .action = Action::EndProgram}},
+     "two rows for one form, control and event"},
+    // B and C show each other; A only leads into the cycle.
+    {"CycleAwayFromTheStartupForm", {&kA, &kB, &kC},
+     {{.form = "A", .control = "b", .target = "B"},
+      {.form = "B", .control = "b", .target = "C"},
+      {.form = "C", .control = "b", .target = "B"}},
+     "the ShowModal rows hold a cycle"},
+    {"FormShowingItself", {&kA, &kB},
+     {{.form = "A", .control = "b", .target = "B"}, {.form = "B", .control = "c", .target = "B"}},
+     "the ShowModal rows hold a cycle"},
+};
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, CatalogueChecks,
-    testing::Values(
-        Broken{"DuplicateControl", {&kDup}, {}},
-        Broken{"TabGap", {&kGap}, {}},
-        Broken{"DuplicateForm", {&kA, &kA}, {}},
-        Broken{"NoStartupForm", {&kB}, {}},
-        Broken{"UnknownControl", {&kA, &kB}, {{.form = "A", .control = "x", .target = "B"}}},
-        Broken{"UnknownTarget", {&kA}, {{.form = "A", .control = "b", .target = "Z"}}},
-        Broken{"LabelClick",
-               {&kWithLabel, &kB},
-               {{.form = "A", .control = "l", .target = "B"}}},
-        Broken{"ShowsTheStartupForm", {&kA, &kB}, {{.form = "B", .control = "b", .target = "A"}}},
-        Broken{"Cycle",
-               {&kA, &kB},
-               {{.form = "A", .control = "b", .target = "B"},
-                {.form = "B", .control = "c", .target = "A"}}},
-        Broken{"TwoRowsForOneControl",
-               {&kA, &kB},
-               {{.form = "A", .control = "b", .target = "B"},
-                {.form = "A", .control = "b", .action = Action::EndProgram}}},
-        Broken{"UnloadWithATarget",
-               {&kA},
-               {{.form = "A", .control = "b", .action = Action::UnloadForm, .target = "A"}}}),
-    [](const testing::TestParamInfo<Broken> &info) { return std::string(info.param.what); });
+    Cases, CatalogueChecks, testing::ValuesIn(kBroken),
+    [](const testing::TestParamInfo<Broken> &info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace veltrano

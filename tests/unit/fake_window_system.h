@@ -1,9 +1,13 @@
 // A scripted window system: each loop the manager runs takes the next steps
 // of a script until its condition holds, so nested ShowModal calls can be
-// driven from a test without a display.
+// driven from a test without a display. A script must be played to its end:
+// a loop left waiting when the steps run out, or steps the program never
+// reached because it ended early, fail the test.
 #pragma once
 
 #include "runtime/window_system.h"
+
+#include <gtest/gtest.h>
 
 #include <deque>
 #include <functional>
@@ -16,6 +20,16 @@ namespace veltrano::testing_support {
 class FakeWindowSystem final : public WindowSystem {
 public:
     using Step = std::function<void(FakeWindowSystem &)>;
+
+    FakeWindowSystem() = default;
+    FakeWindowSystem(const FakeWindowSystem &) = delete;
+    FakeWindowSystem &operator=(const FakeWindowSystem &) = delete;
+    ~FakeWindowSystem() override
+    {
+        if (!steps_.empty())
+            ADD_FAILURE() << steps_.size() << " script steps were never run: the program "
+                                              "ended or stopped waiting before them";
+    }
 
     struct Window {
         const FormDef *def = nullptr;
@@ -32,11 +46,16 @@ public:
         known_[std::string(form.name)] = &form;
         return next_++;
     }
-    void show(WindowHandle w, WindowHandle opener, bool modal) override
+    void show(WindowHandle w) override
     {
-        log.push_back("show " + name(w) + (modal ? " modal over " + name(opener) : ""));
+        log.push_back("show " + name(w));
         windows_[w].shown = true;
-        windows_[w].modal = modal;
+    }
+    void showModal(WindowHandle w, WindowHandle opener) override
+    {
+        log.push_back("show " + name(w) + " modal over " + name(opener));
+        windows_[w].shown = true;
+        windows_[w].modal = true;
         windows_[w].opener = opener;
     }
     void activate(WindowHandle w) override { log.push_back("activate " + name(w)); }
@@ -67,11 +86,10 @@ public:
     // What a user can do.
     void click(std::string_view form, std::string_view control, int index = kNoIndex)
     {
-        events_->click(*def(form), ControlId{control, index});
+        events_->clicked(*def(form), ControlId{control, index});
     }
-    void close(std::string_view form) { events_->closeRequest(*def(form)); }
+    void close(std::string_view form) { events_->closeRequested(*def(form)); }
 
-    bool stuck = false;  // a loop ran out of script before its condition held
     int maxDepth = 0;
     std::vector<std::string> log;
 
@@ -88,7 +106,7 @@ private:
     {
         while (!done()) {
             if (steps_.empty()) {
-                stuck = true;
+                ADD_FAILURE() << "a loop was still waiting when the script ran out";
                 ended_ = true;
                 return;
             }

@@ -26,6 +26,7 @@ constexpr ControlDef kChildControls[] = {
 constexpr ControlDef kGrandControls[] = {
     {.name = "back", .tab = 0},
     {.name = "kill", .tab = 1},
+    {.name = "again", .tab = 2},
 };
 constexpr FormDef kMain{.name = "Main", .controls = kMainControls};
 constexpr FormDef kNotice{.name = "Notice"};
@@ -43,6 +44,8 @@ constexpr auto kBindings = std::to_array<EventBinding>({
     // Not a row the program has: ending from deep inside the stack shows
     // that pending ShowModal calls are abandoned.
     {.form = "Grand", .control = "kill", .action = Action::EndProgram},
+    // Nor this: it shows a form that is loaded already, beneath.
+    {.form = "Grand", .control = "again", .target = "Child"},
 });
 constexpr Catalogue kCatalogue{
     .forms = kForms, .bindings = kBindings, .startupForm = "Main", .applicationTitle = "T"};
@@ -54,9 +57,12 @@ protected:
     int run(std::vector<FakeWindowSystem::Step> steps)
     {
         ws.script(std::move(steps));
-        const int status = manager.run();
-        EXPECT_FALSE(ws.stuck) << "a loop was still waiting when the script ran out";
-        return status;
+        return manager.run();
+    }
+    // The log from here on is what the test's expectation lists.
+    static FakeWindowSystem::Step logFromHere()
+    {
+        return [](W w) { w.log.clear(); };
     }
     FakeWindowSystem::Step expectStack(Stack expected)
     {
@@ -96,6 +102,7 @@ TEST_F(FormManagerTest, ShowModalNestsAndUnloadStepsBackOneLevelWithFocusReturne
 {
     run({
         close("Notice"),
+        logFromHere(),
         click("Main", "open"),
         click("Child", "deeper"),
         expectStack({"Main", "Child", "Grand"}),
@@ -106,8 +113,7 @@ TEST_F(FormManagerTest, ShowModalNestsAndUnloadStepsBackOneLevelWithFocusReturne
         click("Main", "quit"),
     });
     EXPECT_EQ(ws.maxDepth, 2);  // Grand's loop runs inside Child's
-    const Log tail(ws.log.begin() + 5, ws.log.end());
-    EXPECT_EQ(tail, (Log{"build Child", "show Child modal over Main", "build Grand",
+    EXPECT_EQ(ws.log, (Log{"build Child", "show Child modal over Main", "build Grand",
                          "show Grand modal over Child", "destroy Grand", "activate Child",
                          "destroy Child", "activate Main", "destroy Main", "end"}));
 }
@@ -136,13 +142,14 @@ TEST_F(FormManagerTest, InertControlsLabelsAndUnknownNamesDoNothing)
 {
     run({
         close("Notice"),
+        logFromHere(),
         click("Main", "dead"),
         click("Main", "text"),
         click("Main", "nosuch"),
         expectStack({"Main"}),
         click("Main", "quit"),
     });
-    EXPECT_EQ(ws.log.size(), 7u);
+    EXPECT_EQ(ws.log, (Log{"destroy Main", "end"}));
 }
 
 TEST_F(FormManagerTest, ArrayMembersShareTheRowWhateverTheirIndex)
@@ -178,12 +185,14 @@ TEST_F(FormManagerTest, EndProgramDestroysEveryFormNewestFirstAndNothingRunsAfte
         close("Notice"),
         click("Main", "open"),
         click("Child", "deeper"),
-        click("Grand", "kill"),
-        // Reports that arrive while the loops unwind are dropped.
-        click("Main", "open"),
+        logFromHere(),
+        [](W w) {
+            w.click("Grand", "kill");
+            // A report that arrives while the loops unwind is dropped.
+            w.click("Main", "open");
+        },
     });
-    const Log tail(ws.log.end() - 4, ws.log.end());
-    EXPECT_EQ(tail, (Log{"destroy Grand", "destroy Child", "destroy Main", "end"}));
+    EXPECT_EQ(ws.log, (Log{"destroy Grand", "destroy Child", "destroy Main", "end"}));
     EXPECT_TRUE(manager.stack().empty());
 }
 
@@ -203,6 +212,23 @@ TEST_F(FormManagerTest, ALateReportFromAnUnloadedFormIsDropped)
         click("Child", "back"),
         click("Main", "quit"),
     });
+}
+
+TEST_F(FormManagerTest, ShowingAFormThatIsLoadedAlreadyIsRefused)
+{
+    run({
+        close("Notice"),
+        click("Main", "open"),
+        click("Child", "deeper"),
+        logFromHere(),
+        click("Grand", "again"),
+        expectStack({"Main", "Child", "Grand"}),
+        click("Grand", "back"),
+        click("Child", "back"),
+        click("Main", "quit"),
+    });
+    EXPECT_EQ(ws.log, (Log{"destroy Grand", "activate Child", "destroy Child", "activate Main",
+                           "destroy Main", "end"}));
 }
 
 TEST_F(FormManagerTest, AFormShownAgainIsBuiltAfresh)

@@ -17,6 +17,8 @@ struct Case {
     const char *headlineMentions;  // the place Qt was to start on
 };
 
+void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
+
 class PlatformChoiceTest : public testing::TestWithParam<Case> {};
 
 TEST_P(PlatformChoiceTest, PicksXWhereItCanWaylandOnlyWithItsPluginAndLeavesAChoiceMadeAlone)

@@ -24,6 +24,8 @@ struct Case {
     std::vector<std::string> lines;
 };
 
+void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
+
 class WrapRule : public testing::TestWithParam<Case> {};
 
 TEST_P(WrapRule, GivesTheLines)

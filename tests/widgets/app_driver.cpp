@@ -153,10 +153,7 @@ std::string AppDriver::focusName() const
     auto *w = dynamic_cast<qt::FormWindow *>(f->window());
     if (b == nullptr || w == nullptr)
         return "other";
-    std::string name = std::string(w->def().name) + "/" + std::string(b->def().name);
-    if (b->def().index != kNoIndex)
-        name += "(" + std::to_string(b->def().index) + ")";
-    return name;
+    return std::string(w->def().name) + "/" + describe(b->def().id());
 }
 
 QImage AppDriver::grab(std::string_view form) const

@@ -8,6 +8,7 @@
 #include "runtime/form_manager.h"
 #include "runtime/qt/form_window.h"
 #include "runtime/qt/qt_window_system.h"
+#include "tests/model_printers.h"
 
 #include <QImage>
 #include <QObject>

@@ -16,14 +16,6 @@ namespace {
 using Stack = std::vector<std::string_view>;
 using Names = std::vector<std::string>;
 
-std::string nameOf(const ControlDef &c)
-{
-    std::string n(c.name);
-    if (c.index != kNoIndex)
-        n += "(" + std::to_string(c.index) + ")";
-    return n;
-}
-
 // The push buttons of a form by their tab index, as the user should meet them.
 Names tabIndexOrder(const FormDef &form)
 {
@@ -36,7 +28,7 @@ Names tabIndexOrder(const FormDef &form)
               [](const ControlDef *a, const ControlDef *b) { return a->tab < b->tab; });
     Names names;
     for (const ControlDef *b : buttons)
-        names.push_back(std::string(form.name) + "/" + nameOf(*b));
+        names.push_back(std::string(form.name) + "/" + describe(b->id()));
     return names;
 }
 
@@ -45,6 +37,8 @@ struct FocusCase {
     std::function<void(AppDriver &)> route;  // from Form1 to the form
     const char *firstFocus;
 };
+
+void PrintTo(const FocusCase &c, std::ostream *os) { *os << c.form; }
 
 class FocusAndTab : public testing::TestWithParam<FocusCase> {};
 
@@ -257,6 +251,8 @@ struct PageCase {
     const char *page;
     const char *picture;  // on Form1
 };
+
+void PrintTo(const PageCase &c, std::ostream *os) { *os << c.page; }
 
 class SpeciesPageKeys : public testing::TestWithParam<PageCase> {};
 

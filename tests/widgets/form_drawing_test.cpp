@@ -4,6 +4,7 @@
 #include "runtime/qt/form_window.h"
 #include "runtime/qt/label_view.h"
 #include "runtime/qt/units.h"
+#include "tests/model_printers.h"
 
 #include "no_events.h"
 
@@ -81,11 +82,60 @@ TEST_P(EveryForm, EveryLabelShowsAllItsLines)
     }
 }
 
+// The icon each window carries: the About box its own, the medium N-Z list
+// none, every other form the application's.
+constexpr const char *kApplicationIcon = ":/assets/app.ico";
+constexpr struct {
+    std::string_view form;
+    const char *icon;  // nullptr: none
+} kOwnIcons[] = {
+    {"frmabout2", ":/assets/about.ico"},
+    {"frmmediumcichlidnz", nullptr},
+};
+
+TEST_P(EveryForm, CarriesItsIcon)
+{
+    const FormDef &f = *GetParam();
+    const char *expected = kApplicationIcon;
+    for (const auto &own : kOwnIcons) {
+        if (own.form == f.name)
+            expected = own.icon;
+    }
+    NoEvents events;
+    qt::FormWindow w(f, events);
+    if (expected == nullptr) {
+        EXPECT_TRUE(w.windowIcon().isNull());
+        return;
+    }
+    ASSERT_FALSE(w.windowIcon().isNull());
+    const QIcon file(QString::fromLatin1(expected));
+    for (const int size : {16, 32}) {
+        const auto image = [size](const QIcon &i) {
+            return i.pixmap(QSize(size, size)).toImage().convertToFormat(QImage::Format_ARGB32);
+        };
+        EXPECT_EQ(image(w.windowIcon()), image(file)) << expected << " at " << size;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Catalogue, EveryForm, testing::ValuesIn(catalogue().forms.begin(),
                                                                  catalogue().forms.end()),
                          [](const testing::TestParamInfo<const FormDef *> &info) {
                              return std::string(info.param->name);
                          });
+
+// Lengths round to the nearest pixel, halves up. The tables hold only
+// multiples of 15, which any rule gets right, so the cases here are not.
+TEST(TwipsToPixels, RoundsToTheNearestPixel)
+{
+    constexpr struct {
+        Twips twips;
+        int pixels;
+    } kCases[] = {{0, 0}, {7, 0}, {8, 1}, {15, 1}, {22, 1}, {23, 2}, {29, 2}, {1440, 96}, {1447, 96},
+                  {1448, 97}};
+    for (const auto &c : kCases)
+        EXPECT_EQ(qt::toPixels(c.twips), c.pixels) << c.twips << " twips";
+    EXPECT_EQ(qt::toPixels(Rect{.left = 8, .top = 22, .width = 7, .height = 23}), QRect(1, 1, 0, 2));
+}
 
 }  // namespace
 }  // namespace veltrano::testing_support

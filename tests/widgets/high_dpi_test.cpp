@@ -6,6 +6,7 @@
 #include "runtime/qt/form_window.h"
 #include "runtime/qt/label_view.h"
 #include "runtime/qt/units.h"
+#include "tests/model_printers.h"
 
 #include <QFontMetricsF>
 #include <QImage>

@@ -28,10 +28,8 @@ TEST(Home, NoticeComesFirstAloneAndIgnoresKeysThenTheMainWindowHasTheFocus)
                 app.key("frmdisclaimer", k);
             app.clickAt("frmdisclaimer", {100, 100});
             EXPECT_EQ(app.shown(), Names{"frmdisclaimer"});
-            app.closeRequest("frmdisclaimer");
-        })
-        .waitForTop("Form1")
-        .then([&] {
+        });
+    app.start().then([&] {
             EXPECT_EQ(app.shown(), Names{"Form1"});
             EXPECT_EQ(app.focusName(), "Form1/cmdcichlids");
             qt::FormWindow *w = app.window("Form1");
@@ -47,9 +45,7 @@ TEST(Home, TabRunsOverTheButtonsInTabIndexOrderAndWraps)
     const Names order = {"cmdcichlids", "cmdcatfish", "cmdcharacoids", "cmdbarbs", "cmdoddball",
                          "cmdhelp",     "cmdabout",   "cmdexit",       "cmdlivebear"};
     AppDriver app;
-    app.waitForTop("frmdisclaimer")
-        .then([&] { app.closeRequest("frmdisclaimer"); })
-        .waitForTop("Form1")
+    app.start()
         .then([&] {
             Names forward, backward;
             for (std::size_t i = 0; i <= order.size(); ++i) {
@@ -79,10 +75,8 @@ TEST(Home, MainWindowIsDrawnFromItsTable)
             const QImage notice = app.grab("frmdisclaimer");
             EXPECT_EQ(at(notice, 5, 5), QColor(0x80, 0, 0));
             EXPECT_EQ(at(notice, 41, 25), QColor(0xFF, 0xFF, 0));
-            app.closeRequest("frmdisclaimer");
-        })
-        .waitForTop("Form1")
-        .then([&] {
+        });
+    app.start().then([&] {
             qt::FormWindow *w = app.window("Form1");
             const QImage img = app.grab("Form1");
             EXPECT_EQ(img.size(), QSize(638, 445));
@@ -108,9 +102,7 @@ TEST(Home, AboutBoxBlocksTheMainWindowWhichStaysPixelIdentical)
 {
     AppDriver app;
     QImage before;
-    app.waitForTop("frmdisclaimer")
-        .then([&] { app.closeRequest("frmdisclaimer"); })
-        .waitForTop("Form1")
+    app.start()
         .then([&] {
             // The click gives ABOUT the focus, and so its mark, before the
             // box opens over Form1.
@@ -176,14 +168,14 @@ struct EndCase {
     std::function<void(AppDriver &)> script;
 };
 
+void PrintTo(const EndCase &c, std::ostream *os) { *os << c.name; }
+
 class HomeEnd : public testing::TestWithParam<EndCase> {};
 
 TEST_P(HomeEnd, EndsTheProgramWithStatusZero)
 {
     AppDriver app;
-    app.waitForTop("frmdisclaimer")
-        .then([&] { app.closeRequest("frmdisclaimer"); })
-        .waitForTop("Form1");
+    app.start();
     GetParam().script(app);
     EXPECT_EQ(app.run(), 0);
     EXPECT_TRUE(app.manager().ended());
@@ -203,9 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Home, InertControlsAndMenuItemsChangeNothing)
 {
     AppDriver app;
-    app.waitForTop("frmdisclaimer")
-        .then([&] { app.closeRequest("frmdisclaimer"); })
-        .waitForTop("Form1")
+    app.start()
         .chooseMenu("Form1", {{"mnuview"}, {"mnucatfish"}, {"mnucorydoras"}})
         .chooseMenu("Form1", {{"mnuwindow"}, {"mnuhelp"}})
         .waitUntil([] { return QApplication::activePopupWidget() == nullptr; }, "menus closed")

@@ -7,8 +7,8 @@
 namespace veltrano::testing_support {
 
 struct NoEvents final : WindowEvents {
-    void click(const FormDef &, ControlId) override {}
-    void closeRequest(const FormDef &) override {}
+    void clicked(const FormDef &, ControlId) override {}
+    void closeRequested(const FormDef &) override {}
 };
 
 }  // namespace veltrano::testing_support

@@ -376,7 +376,10 @@ TEST_P(RandomInput, KeepsTheModalStackWhole)
     ADD_FAILURE() << out.str();
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomInput, testing::Values(1u, 2u, 3u, 4u));
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomInput, testing::Values(1u, 2u, 3u, 4u),
+                         [](const testing::TestParamInfo<unsigned> &info) {
+                             return "Seed" + std::to_string(info.param);
+                         });
 
 }  // namespace
 }  // namespace veltrano::testing_support

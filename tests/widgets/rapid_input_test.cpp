@@ -78,5 +78,61 @@ TEST(RapidInput, ClicksQueuedWithAnUnloadNeverReachTheUnloadedWindow)
     app.run();
 }
 
+// Clicks on two buttons queued before any is handled, as a user gives them
+// to a program that is briefly paused. The first opens a window; the second
+// was delivered while its own window was still on top, but reaches the
+// manager only once the new window is over it, and must be dropped there.
+struct QueuedPair {
+    const char *name;
+    std::function<void(AppDriver &)> route;  // from Form1 to where the clicks go
+    std::pair<const char *, const char *> first, second;  // form, control
+    std::vector<std::string_view> stack;  // once the first click's window is on top
+};
+
+void PrintTo(const QueuedPair &c, std::ostream *os) { *os << c.name; }
+
+class QueuedClicks : public testing::TestWithParam<QueuedPair> {};
+
+TEST_P(QueuedClicks, OnlyTheFirstActsAndTheOtherWindowStaysClosed)
+{
+    const QueuedPair &c = GetParam();
+    AppDriver app;
+    app.start();
+    c.route(app);
+    app.then([&] {
+           queueClick(app, c.first.first, c.first.second);
+           queueClick(app, c.second.first, c.second.second);
+       })
+        .waitForTop(c.stack.back())
+        .then([&] {
+            EXPECT_EQ(app.stack(), c.stack);
+            std::vector<std::string> shown(c.stack.begin(), c.stack.end());
+            EXPECT_EQ(app.shown(), shown);
+        });
+    app.run();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, QueuedClicks,
+    testing::Values(
+        QueuedPair{"TwoSelectorsFromTheMainWindow",
+                   [](AppDriver &) {},
+                   {"Form1", "cmdcichlids"},
+                   {"Form1", "cmdcatfish"},
+                   {"Form1", "frmcichlids"}},
+        // The second would unload a window that is no longer on top.
+        QueuedPair{"OnwardAndBackOnTheCichlidSelector",
+                   [](AppDriver &a) { a.open("Form1", "cmdcichlids", "frmcichlids"); },
+                   {"frmcichlids", "cmdsacichlid"},
+                   {"frmcichlids", "Command1"},
+                   {"Form1", "frmcichlids", "frmcichsizesa"}},
+        // Two windows: the main window beneath is blocked already.
+        QueuedPair{"TheSelectorAndTheMainWindowBeneath",
+                   [](AppDriver &a) { a.open("Form1", "cmdcichlids", "frmcichlids"); },
+                   {"frmcichlids", "cmdsacichlid"},
+                   {"Form1", "cmdcatfish"},
+                   {"Form1", "frmcichlids", "frmcichsizesa"}}),
+    [](const testing::TestParamInfo<QueuedPair> &info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace veltrano::testing_support

@@ -59,7 +59,7 @@ void cycle(qt::QtWindowSystem &ws, WindowHandle form1)
         if (f->name == "Form1")
             continue;
         const WindowHandle h = ws.build(*f);
-        ws.show(h, form1, true);
+        ws.showModal(h, form1);
         (void)ws.window(h)->clientArea()->grab();
         ws.destroy(h);
         // As the event loop would between two clicks.
@@ -74,7 +74,7 @@ TEST(Resources, EveryFormOpenedAndClosedManyTimesLeavesNothingBehind)
     qt::QtWindowSystem ws;
     ws.setListener(&events);
     const WindowHandle form1 = ws.build(*catalogue().find("Form1"));
-    ws.show(form1, 0, false);
+    ws.show(form1);
     cycle(ws, form1);  // caches and lazy set-up happen once
     QCoreApplication::processEvents();
 
