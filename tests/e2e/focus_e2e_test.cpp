@@ -15,6 +15,8 @@ struct FocusCase {
     std::function<void(ProgramTest &)> open;
 };
 
+void PrintTo(const FocusCase &c, std::ostream *os) { *os << c.name; }
+
 class FocusTest : public ProgramTest, public testing::WithParamInterface<FocusCase> {};
 
 // On screen, the button that takes the focus when the window opens: the one
@@ -22,9 +24,7 @@ class FocusTest : public ProgramTest, public testing::WithParamInterface<FocusCa
 QRect firstButtonOnScreen(ProgramTest &t, const FocusCase &c)
 {
     const FormDef *def = catalogue().find(c.form);
-    QRect client = t.x.geometry(t.x.windowsNamed(c.title).value(0));
-    if (!def->menu.empty())
-        client.setTop(client.top() + client.height() - def->rect.height / 15);
+    const QRect client = ProgramTest::clientArea(t.x, t.x.windowsNamed(c.title).value(0), *def);
     const ControlDef *first = nullptr;
     for (const ControlDef &control : def->controls) {
         if (control.kind == Kind::CommandButton && (first == nullptr || control.tab < first->tab))
@@ -32,8 +32,7 @@ QRect firstButtonOnScreen(ProgramTest &t, const FocusCase &c)
     }
     if (first == nullptr)
         return {};
-    return {client.x() + first->rect.left / 15, client.y() + first->rect.top / 15,
-            first->rect.width / 15, first->rect.height / 15};
+    return qt::toPixels(first->rect).translated(client.topLeft());
 }
 
 // The picture of a rectangle once two screenshots in a row agree on it

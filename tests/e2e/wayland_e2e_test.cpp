@@ -101,11 +101,6 @@ QRect extentOf(const QImage &shot, QRgb colour)
     return box;
 }
 
-QRect pixels(const Rect &r)
-{
-    return {r.left / 15, r.top / 15, r.width / 15, r.height / 15};
-}
-
 TEST(Wayland, TheNoticeAppearsFirstAndAloneAtItsExactClientSize)
 {
     WaylandSession w;
@@ -125,7 +120,7 @@ TEST(Wayland, TheNoticeAppearsFirstAndAloneAtItsExactClientSize)
     ASSERT_NE(label, nullptr);
 
     Traced program(QStringLiteral(VELTRANO_BINARY), w.programEnvironment());
-    const QSize size = pixels(notice->rect).size();
+    const QSize size = qt::toPixels(notice->rect).size();
     const QRgb back = rgbOf(notice->back);
     QImage shot;
     QRect client;
@@ -140,7 +135,7 @@ TEST(Wayland, TheNoticeAppearsFirstAndAloneAtItsExactClientSize)
                                    << " " << client.width() << "x" << client.height();
     // The whole box is the form's, corner to corner, and its label lies at
     // its place in it.
-    const QRect inner = pixels(label->rect).translated(client.topLeft());
+    const QRect inner = qt::toPixels(label->rect).translated(client.topLeft());
     const QRgb labelBack = rgbOf(*label->back);
     for (const QPoint &p :
          {client.topLeft(), client.topRight(), client.bottomLeft(), client.bottomRight()})

@@ -3,6 +3,7 @@
 // focus, that leaves the frame and the face as they are (the style marks a
 // default button by tinting both).
 #include "pixels.h"
+#include "model_printers.h"
 #include "no_events.h"
 
 #include "forms/catalogue.h"
