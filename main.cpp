@@ -13,8 +13,7 @@
 int main(int, char **)
 {
     const auto choice = veltrano::qt::choosePlatform(
-        std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
-        [] {
+        std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), [] {
             return veltrano::qt::hasPlatformPlugin(veltrano::qt::platformPluginFolders(),
                                                    QStringLiteral("wayland"));
         });

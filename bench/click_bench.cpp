@@ -29,7 +29,7 @@ using namespace veltrano::bench;
 using namespace std::chrono_literals;
 using qt::toPixels;
 
-constexpr auto kQuiet = 20ms; // no event for this long: the programs are idle
+constexpr auto kQuiet = 20ms;  // no event for this long: the programs are idle
 constexpr auto kTimeout = 5s;
 constexpr int kFloorClicksPerRound = 3;
 constexpr double kTargetOverFloor = 1.25;
@@ -40,13 +40,13 @@ constexpr double kTargetOverFloor = 1.25;
 struct ClickSource {
     const ControlDef *control = nullptr;
     std::vector<int> menuPath{};
-    std::vector<int> menuCounts{}; // items at each level of menuPath
+    std::vector<int> menuCounts{};  // items at each level of menuPath
 };
 
 struct Step {
-    bool opens = true;                 // else it closes `form`
-    const FormDef *form = nullptr;     // the form clicked, or the form closed
-    const EventBinding *row = nullptr; // the rest for opening only
+    bool opens = true;                  // else it closes `form`
+    const FormDef *form = nullptr;      // the form clicked, or the form closed
+    const EventBinding *row = nullptr;  // the rest for opening only
     const FormDef *target = nullptr;
     ClickSource source{};
 };
@@ -339,7 +339,7 @@ int report(const std::vector<Step> &plan,
     return complete ? 0 : 1;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {

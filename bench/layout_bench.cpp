@@ -105,7 +105,7 @@ void layoutWithFont(benchmark::State &state, Caption c)
     runLayout(state, c, advance);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {

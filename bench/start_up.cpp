@@ -51,7 +51,7 @@ void killAndReap(pid_t pid)
     waitpid(pid, &status, 0);
 }
 
-} // namespace
+}  // namespace
 
 std::optional<StartUp> startUntilDrawn(XProbe &probe, const std::vector<std::string> &argv,
                                        const std::string &title, Clock::duration timeout)
@@ -90,4 +90,4 @@ void endProgram(XProbe &probe, const StartUp &started)
                     Clock::now() + std::chrono::seconds(3));
 }
 
-} // namespace veltrano::bench
+}  // namespace veltrano::bench

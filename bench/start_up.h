@@ -12,8 +12,8 @@ namespace veltrano::bench {
 struct StartUp {
     pid_t pid = 0;
     xcb_window_t window = 0;
-    double milliseconds = 0; // from the spawn to the window's first drawing
-    long peakKilobytes = 0;  // VmHWM at that moment
+    double milliseconds = 0;  // from the spawn to the window's first drawing
+    long peakKilobytes = 0;   // VmHWM at that moment
 };
 
 // Starts `argv`, its standard output thrown away, and waits until a window of
@@ -28,4 +28,4 @@ std::optional<StartUp> startUntilDrawn(XProbe &probe, const std::vector<std::str
 // Kills the program and waits for its window to go.
 void endProgram(XProbe &probe, const StartUp &started);
 
-} // namespace veltrano::bench
+}  // namespace veltrano::bench

@@ -28,7 +28,7 @@ struct Subject {
     const char *name;
     std::vector<std::string> argv;
     std::string title;
-    std::string next{}; // the window the first one gives way to, if timed
+    std::string next{};  // the window the first one gives way to, if timed
     std::vector<double> milliseconds{};
     std::vector<double> nextMilliseconds{};
     std::vector<double> megabytes{};
@@ -80,7 +80,7 @@ void printVerdict(const char *what, double ratio, double target)
                 ratio <= target ? "met" : "MISSED");
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {

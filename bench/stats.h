@@ -35,4 +35,4 @@ inline Summary summarize(std::vector<double> samples)
     return s;
 }
 
-} // namespace veltrano::bench
+}  // namespace veltrano::bench

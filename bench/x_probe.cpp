@@ -17,13 +17,14 @@ namespace {
 struct FreeDeleter {
     void operator()(void *p) const { std::free(p); }
 };
-template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
+template <typename T>
+using Reply = std::unique_ptr<T, FreeDeleter>;
 
 // The poll timeout while waiting: short, so a condition on time alone (the
 // quiet of settle) is seen soon after it holds. Events wake the poll at once.
 constexpr int kPollMs = 2;
 
-} // namespace
+}  // namespace
 
 XProbe::XProbe()
 {
@@ -90,7 +91,7 @@ void XProbe::watch(xcb_window_t id, bool overrideRedirect)
     Reply<xcb_get_window_attributes_reply_t> attrs(xcb_get_window_attributes_reply(
         connection_, xcb_get_window_attributes(connection_, id), nullptr));
     if (!attrs)
-        return; // gone already
+        return;  // gone already
     WatchedWindow &w = windows_[id];
     w.id = id;
     w.overrideRedirect = overrideRedirect;
@@ -109,7 +110,7 @@ void XProbe::handle(xcb_generic_event_t *event, Clock::time_point at)
     lastEvent_ = at;
     const std::uint8_t type = event->response_type & 0x7F;
     if (type == 0)
-        return; // an error: a window went before a request about it arrived
+        return;  // an error: a window went before a request about it arrived
     if (type == damageEvent_ + XCB_DAMAGE_NOTIFY) {
         const auto *e = reinterpret_cast<xcb_damage_notify_event_t *>(event);
         const auto it = windows_.find(e->drawable);
@@ -344,4 +345,4 @@ void XProbe::requestActivate(xcb_window_t id)
     sendToWindowManager(id, netActiveWindow_, 2, XCB_CURRENT_TIME);
 }
 
-} // namespace veltrano::bench
+}  // namespace veltrano::bench

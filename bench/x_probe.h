@@ -28,16 +28,16 @@ struct WatchedWindow {
     // gone by unseen, so its drawing is never timed.
     bool seenLate = false;
     bool mapped = false;
-    bool exposed = false; // an Expose since the latest map
+    bool exposed = false;  // an Expose since the latest map
     Clock::time_point mappedAt{};
-    std::optional<Clock::time_point> drawnAt{}; // first Damage after that Expose
+    std::optional<Clock::time_point> drawnAt{};  // first Damage after that Expose
     bool propertiesStale = true;
     std::string title;
     pid_t pid = 0;
 };
 
 struct Geometry {
-    int x = 0; // root coordinates of the window's top-left pixel (frame excluded)
+    int x = 0;  // root coordinates of the window's top-left pixel (frame excluded)
     int y = 0;
     int width = 0;
     int height = 0;
@@ -106,4 +106,4 @@ private:
     std::string error_;
 };
 
-} // namespace veltrano::bench
+}  // namespace veltrano::bench

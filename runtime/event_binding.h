@@ -22,8 +22,8 @@ struct EventBinding {
 // The one row for (form, control, event), or nullptr: a control without a row
 // is inert. The index of an array member plays no part.
 constexpr const EventBinding *findBinding(std::span<const EventBinding> table,
-                                          std::string_view form,
-                                          std::string_view control, Event event)
+                                          std::string_view form, std::string_view control,
+                                          Event event)
 {
     for (const EventBinding &b : table) {
         if (b.form == form && b.control == control && b.event == event)

@@ -120,8 +120,7 @@ const FormManager::Instance *FormManager::instanceOf(std::string_view form) cons
 
 bool FormManager::takesInput(std::string_view form) const
 {
-    return !ended_ && !loaded_.empty() && loaded_.back().shown &&
-           loaded_.back().def->name == form;
+    return !ended_ && !loaded_.empty() && loaded_.back().shown && loaded_.back().def->name == form;
 }
 
 WindowHandle FormManager::load(const FormDef &form)

@@ -90,7 +90,7 @@ struct ControlDef {
     std::optional<Color> fore{};
     std::optional<FontSpec> font{};  // none: the default font
     Align align = Align::Left;
-    int tab = -1;  // push buttons and labels only
+    int tab = -1;                         // push buttons and labels only
     const PictureDef *picture = nullptr;  // pictures only
     bool stretch = false;
     // What assistive technology calls the control where its caption says

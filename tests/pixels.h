@@ -49,8 +49,8 @@ inline double ringContrast(const QImage &focused, const QImage &unfocused)
     for (int k = 0; 2 * k < std::min(w, h); ++k) {
         double weakest = 1e9;
         const auto at = [&](int x, int y) {
-            weakest = std::min(weakest,
-                               contrast(focused.pixelColor(x, y), unfocused.pixelColor(x, y)));
+            weakest =
+                std::min(weakest, contrast(focused.pixelColor(x, y), unfocused.pixelColor(x, y)));
         };
         for (int x = k; x < w - k; ++x) {
             at(x, k);

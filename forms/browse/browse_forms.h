@@ -11,6 +11,9 @@
 
 namespace veltrano {
 
+// Tables are laid out by hand, a row to a control or binding.
+// clang-format off
+
 inline constexpr std::array<const FormDef *, 9> kBrowseForms{
     &kFrmCichlids,      &kFrmCichSizesA,     &kFrmCatfish,
     &kFrmCichlidSmall,  &kFrmCichlidSmallNz, &kFrmMediumCichlid,
@@ -49,5 +52,6 @@ inline constexpr auto kBrowseBindings = std::to_array<EventBinding>({
     {.form = "frmcichlidlg", .control = "Command23", .action = Action::UnloadForm},
     {.form = "frmcichlidlgnz", .control = "Command20", .action = Action::UnloadForm},
 });
+// clang-format on
 
 }  // namespace veltrano

@@ -9,6 +9,9 @@
 
 namespace veltrano {
 
+// Tables are laid out by hand, a row to a control or binding.
+// clang-format off
+
 inline constexpr ControlDef kFrmCichlidsControls[] = {
     {.name = "Command1", .caption = "Previous Menu", .rect = {1080, 1200, 1455, 495}, .tab = 2},
     {.name = "cmdcichaf", .caption = "African", .rect = {2160, 480, 1575, 495}, .font = kSans975,
@@ -58,5 +61,6 @@ inline constexpr FormDef kFrmCatfish{
     .back = kBlue,
     .controls = kFrmCatfishControls,
 };
+// clang-format on
 
 }  // namespace veltrano

@@ -51,8 +51,8 @@ struct SpeciesListForm {
     std::string_view accessibleName{};
     Rect rect{};  // the client area, in screen coordinates
     Icon icon = Icon::Application;
-    Rect header{};               // the header label, Label1
-    Twips firstTop = 960;        // Top of grid row 1
+    Rect header{};         // the header label, Label1
+    Twips firstTop = 960;  // Top of grid row 1
     Twips columnPitch = 1560;
     Twips cellWidth = 1335;
     std::span<const SpeciesCell> cells{};
@@ -118,9 +118,11 @@ constexpr std::array<ControlDef, N> buildSpeciesListControls(const SpeciesListFo
 
 // The controls of one list, kept in static storage so its FormDef can point
 // at them.
+// clang-format off
 template <const SpeciesListForm &List>
 inline constexpr auto kSpeciesListControls =
     buildSpeciesListControls<speciesListControlCount(List)>(List);
+// clang-format on
 
 // The FormDef of one list, built from its record. Every list is cyan.
 template <const SpeciesListForm &List>

@@ -8,6 +8,9 @@
 
 namespace veltrano {
 
+// Tables are laid out by hand, a row to a control or binding.
+// clang-format off
+
 namespace form1_menu {
 
 inline constexpr MenuItemDef kFile[] = {
@@ -136,5 +139,6 @@ inline constexpr FormDef kForm1{
     .menu = form1_menu::kMenuBar,
     .controls = kForm1Controls,
 };
+// clang-format on
 
 }  // namespace veltrano

@@ -10,6 +10,9 @@
 
 namespace veltrano {
 
+// Tables are laid out by hand, a row to a control or binding.
+// clang-format off
+
 inline constexpr std::array<const FormDef *, 3> kHomeForms = {&kForm1, &kFrmDisclaimer,
                                                               &kFrmAbout2};
 
@@ -39,5 +42,6 @@ inline constexpr auto kHomeBindings = std::to_array<EventBinding>({
      .target = "frmcichlidlgnz"},
     {.form = "frmabout2", .control = "Command1", .action = Action::UnloadForm},
 });
+// clang-format on
 
 }  // namespace veltrano

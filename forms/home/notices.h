@@ -6,6 +6,9 @@
 
 namespace veltrano {
 
+// Tables are laid out by hand, a row to a control or binding.
+// clang-format off
+
 inline constexpr ControlDef kDisclaimerControls[] = {
     {.kind = Kind::Label,
      .name = "Label1",
@@ -53,5 +56,6 @@ inline constexpr FormDef kFrmAbout2{
     .icon = Icon::About,
     .controls = kAboutControls,
 };
+// clang-format on
 
 }  // namespace veltrano

@@ -9,6 +9,9 @@
 
 namespace veltrano {
 
+// Tables are laid out by hand, a row to a control or binding.
+// clang-format off
+
 // Each run is long enough to carry the next name past the right edge of the
 // title box, and the last one long enough to leave a blank line as well.
 inline constexpr auto kAngelfishTitle =
@@ -246,5 +249,6 @@ static_assert(validSpeciesPage(kOscarPage));
 inline constexpr std::array<ControlDef, kSpeciesControlCount> kOscarControls =
     speciesControls(kOscarPage);
 inline constexpr FormDef kFrmOscar = speciesForm(kOscarPage, kOscarControls);
+// clang-format on
 
 }  // namespace veltrano

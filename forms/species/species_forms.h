@@ -10,13 +10,13 @@
 
 namespace veltrano {
 
-inline constexpr std::array<const FormDef *, 4> kSpeciesForms{
-    &kFrmAngelfish, &kFrmEartheater, &kFrmKribensis, &kFrmOscar};
+inline constexpr std::array<const FormDef *, 4> kSpeciesForms{&kFrmAngelfish, &kFrmEartheater,
+                                                              &kFrmKribensis, &kFrmOscar};
 
 // The records the forms were built from, in the same order, for whoever needs
 // a label's role rather than its looks.
-inline constexpr std::array<const SpeciesPage *, 4> kSpeciesPages{
-    &kAngelfishPage, &kEartheaterPage, &kKribensisPage, &kOscarPage};
+inline constexpr std::array<const SpeciesPage *, 4> kSpeciesPages{&kAngelfishPage, &kEartheaterPage,
+                                                                  &kKribensisPage, &kOscarPage};
 
 inline constexpr auto kSpeciesBindings = std::to_array<EventBinding>({
     {.form = "frmangelfish", .control = "Command1", .action = Action::UnloadForm},

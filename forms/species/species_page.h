@@ -106,7 +106,7 @@ constexpr ControlDef speciesLabelControl(const SpeciesPage &page, const SpeciesL
         .caption = label.caption,
         .rect = label.rect,
         .back = label.role == SpeciesField::SexualDifferences ? page.sexualDifferencesBack
-                                                                : *style.back,
+                                                              : *style.back,
         .font = style.font,
         .tab = label.tab,
     };

@@ -348,10 +348,7 @@ void announceMenu(const QList<QAction *> &actions, QAccessible::State changed)
 
 void installAccessibility() { QAccessible::installFactory(factory); }
 
-QString foldedForSpeech(std::string_view caption)
-{
-    return toQString(caption).simplified();
-}
+QString foldedForSpeech(std::string_view caption) { return toQString(caption).simplified(); }
 
 void announceBlocked(const FormWindow &window)
 {

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 namespace veltrano::qt {
 
@@ -32,10 +33,7 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        QPainter(this).fillRect(event->rect(), back_);
-    }
+    void paintEvent(QPaintEvent *event) override { QPainter(this).fillRect(event->rect(), back_); }
 
 private:
     QColor back_;
@@ -117,7 +115,7 @@ void FormWindow::buildControls()
             w = new LabelView(*c, client_);
             break;
         case Kind::Image:
-            w = new PictureView(*c, [this, id] { report(id); }, client_);
+            w = new PictureView(*c, std::bind_front(&FormWindow::report, this, id), client_);
             break;
         }
         controls_.emplace_back(id, w);

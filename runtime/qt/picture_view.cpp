@@ -9,7 +9,8 @@
 namespace veltrano::qt {
 
 PictureView::PictureView(const ControlDef &def, std::function<void()> onClick, QWidget *parent)
-    : QWidget(parent), def_(def), onClick_(std::move(onClick)), picture_(def.picture ? picture(*def.picture) : QPixmap())
+    : QWidget(parent), def_(def), onClick_(std::move(onClick)),
+      picture_(def.picture ? picture(*def.picture) : QPixmap())
 {
     setFocusPolicy(Qt::NoFocus);
     QRect r = toPixels(def.rect);

@@ -23,9 +23,9 @@ QStringList layoutCaption(std::string_view caption, const QFont &font, int room)
 {
     const QFontMetrics metrics(font);
     QStringList lines;
-    for (const TextLine &line :
-         layoutText(caption, room, Align::Left,
-                    [&metrics](char c) { return metrics.horizontalAdvance(QLatin1Char(c)); })) {
+    for (const TextLine &line : layoutText(caption, room, Align::Left, [&metrics](char c) {
+             return metrics.horizontalAdvance(QLatin1Char(c));
+         })) {
         const std::string_view text = line.text(caption);
         lines.push_back(toQString(text.substr(0, text.find_last_not_of(' ') + 1)));
     }
@@ -52,8 +52,9 @@ PushButton::PushButton(const ControlDef &def, QWidget *parent) : QPushButton(par
     }
     QStyleOptionButton opt;
     initStyleOption(&opt);
-    lines_ = layoutCaption(def.caption, font(),
-                           style()->subElementRect(QStyle::SE_PushButtonContents, &opt, this).width());
+    lines_ =
+        layoutCaption(def.caption, font(),
+                      style()->subElementRect(QStyle::SE_PushButtonContents, &opt, this).width());
 }
 
 void PushButton::keyPressEvent(QKeyEvent *event)
@@ -121,8 +122,8 @@ void PushButton::paintEvent(QPaintEvent *)
     const QRect contents = style()->subElementRect(QStyle::SE_PushButtonContents, &opt, this);
     const int blockHeight = int(lines_.size()) * metrics.height();
     int y = contents.top() + (contents.height() - blockHeight) / 2;
-    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                             QPalette::ButtonText));
+    p.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
     for (const QString &line : lines_) {
         p.drawText(QRect(rect().left(), y, rect().width(), metrics.height()),
                    Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, line);

@@ -172,8 +172,7 @@ public:
         XSession::waitFor([&] { return (t = menuTitles()).size() == titles; }, kPatience);
         ASSERT_EQ(t.size(), titles) << "menu titles found on screen";
         x.clickAt(t[n].x(), t[n].y());
-        ASSERT_TRUE(XSession::waitFor([&] { return x.menuOpen(); }, kPatience))
-            << "no menu opened";
+        ASSERT_TRUE(XSession::waitFor([&] { return x.menuOpen(); }, kPatience)) << "no menu opened";
     }
 
     XSession x;

@@ -114,8 +114,7 @@ TEST_F(GlobalMenuDesktop, MainWindowDrawsItsOwnMenuBarAboveTheClientArea)
     ASSERT_EQ(titles.size(), 3);
     x.clickAt(titles[0].x(), titles[0].y());
     EXPECT_TRUE(XSession::waitFor(
-        [&] { return x.screenshot().pixelColor(titles[0].x(), 47) != QColor(0, 0xFF, 0xFF); },
-        5s))
+        [&] { return x.screenshot().pixelColor(titles[0].x(), 47) != QColor(0, 0xFF, 0xFF); }, 5s))
         << "File's menu did not open";
 }
 

@@ -17,7 +17,7 @@ TEST_F(ProgramTest, NoticeIsFirstAndAloneAndIgnoresKeys)
     EXPECT_EQ(x.windowTitles(), QStringList{"Disclaimer"});
     ASSERT_TRUE(waitUntilDrawn(x, notice, "frmdisclaimer"));
     const QImage shot = x.screenshot();
-    EXPECT_EQ(shot.pixelColor(80, 105), QColor(0x80, 0, 0));     // maroon margin
+    EXPECT_EQ(shot.pixelColor(80, 105), QColor(0x80, 0, 0));      // maroon margin
     EXPECT_EQ(shot.pixelColor(120, 130), QColor(0xFF, 0xFF, 0));  // the yellow label
 }
 
@@ -31,9 +31,9 @@ TEST_F(ProgramTest, ClosingTheNoticeShowsTheMainWindowAtItsPlace)
     EXPECT_GT(menuHeight, 10);
     EXPECT_EQ(g, QRect(0, 39 - menuHeight, 638, 445 + menuHeight));
     const QImage shot = x.screenshot();
-    EXPECT_EQ(shot.pixelColor(2, 41), QColor(0, 0xFF, 0xFF));      // client area, top left
-    EXPECT_EQ(shot.pixelColor(637, 483), QColor(0, 0xFF, 0xFF));   // bottom right
-    EXPECT_NE(shot.pixelColor(2, 37), QColor(0, 0xFF, 0xFF));      // the menu bar above
+    EXPECT_EQ(shot.pixelColor(2, 41), QColor(0, 0xFF, 0xFF));     // client area, top left
+    EXPECT_EQ(shot.pixelColor(637, 483), QColor(0, 0xFF, 0xFF));  // bottom right
+    EXPECT_NE(shot.pixelColor(2, 37), QColor(0, 0xFF, 0xFF));     // the menu bar above
 }
 
 TEST_F(ProgramTest, AboutBoxOpensFromButtonAndMenuAndBlocksTheMainWindow)
@@ -97,17 +97,18 @@ TEST_P(EndTest, EndsWithStatusZero)
 
 INSTANTIATE_TEST_SUITE_P(
     Main, EndTest,
-    testing::Values(
-        EndCase{"ExitButton", [](ProgramTest &t, const QString &) {
-                    t.clickControl("Veltrano DR-2", "Form1", "cmdexit");
-                }},
-        EndCase{"FileExit",
-                [](ProgramTest &t, const QString &) {
-                    t.openMenu(0);
-                    t.x.key("Down");
-                    t.x.key("Return");
-                }},
-        EndCase{"CloseBox", [](ProgramTest &t, const QString &form1) { t.x.closeWindow(form1); }}),
+    testing::Values(EndCase{"ExitButton",
+                            [](ProgramTest &t, const QString &) {
+                                t.clickControl("Veltrano DR-2", "Form1", "cmdexit");
+                            }},
+                    EndCase{"FileExit",
+                            [](ProgramTest &t, const QString &) {
+                                t.openMenu(0);
+                                t.x.key("Down");
+                                t.x.key("Return");
+                            }},
+                    EndCase{"CloseBox",
+                            [](ProgramTest &t, const QString &form1) { t.x.closeWindow(form1); }}),
     [](const testing::TestParamInfo<EndCase> &info) { return std::string(info.param.name); });
 
 TEST(ProgramArguments, QtOptionsChangeNothing)

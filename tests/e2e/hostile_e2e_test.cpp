@@ -43,7 +43,8 @@ TEST(Hostile, WithoutAWindowManagerItStartsAndEndsByExit)
     XSession x(XSession::Manager::Absent);
     ASSERT_TRUE(x.ok()) << x.problem();
     x.startProgram();
-    ASSERT_TRUE(XSession::waitFor([&] { return !x.searchWindows("Disclaimer").isEmpty(); }, kPatience));
+    ASSERT_TRUE(
+        XSession::waitFor([&] { return !x.searchWindows("Disclaimer").isEmpty(); }, kPatience));
     EXPECT_EQ(x.geometry(x.searchWindows("Disclaimer").front()), QRect(76, 101, 446, 275));
     x.deleteWindow(x.searchWindows("Disclaimer").front());
     ASSERT_TRUE(

@@ -35,12 +35,12 @@ bool backToForm1(ProgramTest &t)
             // The window manager restores a maximised window in its own time;
             // clicks by position must wait for it.
             const FormDef &def = *catalogue().find("Form1");
-            return t.opens(kForm1) && XSession::waitFor(
-                                          [&] {
-                                              return ProgramTest::clientArea(t.x, id, def) ==
-                                                     qt::toPixels(def.rect);
-                                          },
-                                          kPatience);
+            return t.opens(kForm1) &&
+                   XSession::waitFor(
+                       [&] {
+                           return ProgramTest::clientArea(t.x, id, def) == qt::toPixels(def.rect);
+                       },
+                       kPatience);
         }
         if (titles.isEmpty())
             return false;
@@ -56,8 +56,8 @@ bool backToForm1(ProgramTest &t)
 TEST_F(ProgramTest, RandomInputLeavesTheProgramAnsweringAndItEndsCleanly)
 {
     std::mt19937 rng(20261220);
-    const char *keys[] = {"Tab", "shift+Tab", "space", "Return", "KP_Enter", "Escape",
-                          "Left", "Right", "Up", "Down", "alt"};
+    const char *keys[] = {"Tab",  "shift+Tab", "space", "Return", "KP_Enter", "Escape",
+                          "Left", "Right",     "Up",    "Down",   "alt"};
     int restarts = 0;
     const int total = e2eActions();
     ASSERT_FALSE(passNotice().isEmpty());
@@ -71,7 +71,9 @@ TEST_F(ProgramTest, RandomInputLeavesTheProgramAnsweringAndItEndsCleanly)
                 if (px >= 540 && py >= 430)
                     px -= 300;
                 chain << "mousemove" << QString::number(px) << QString::number(py) << "mousedown"
-                      << "1" << "mouseup" << "1";
+                      << "1"
+                      << "mouseup"
+                      << "1";
             } else {
                 chain << "key" << keys[rng() % std::size(keys)];
             }

@@ -82,10 +82,7 @@ QString titleRequest(std::string_view caption)
         .arg(QString::fromUtf8(caption.data(), qsizetype(caption.size())));
 }
 
-QRgb rgbOf(Color c)
-{
-    return qRgb(c.red(), c.green(), c.blue());
-}
+QRgb rgbOf(Color c) { return qRgb(c.red(), c.green(), c.blue()); }
 
 // The bounding box of the pixels of one colour.
 QRect extentOf(const QImage &shot, QRgb colour)
@@ -175,10 +172,7 @@ struct PluginCase {
     bool starts;
 };
 
-void PrintTo(const PluginCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
+void PrintTo(const PluginCase &c, std::ostream *os) { *os << c.name; }
 
 class WaylandPlugin : public testing::TestWithParam<PluginCase> {};
 

@@ -35,7 +35,8 @@ QString whereIs(qint64 pid)
     QProcess gdb;
     gdb.start(QStringLiteral("gdb"), {"-p", QString::number(pid), "-batch", "-ex", "bt 12"});
     if (gdb.waitForFinished(20000)) {
-        for (const QString &line : QString::fromLocal8Bit(gdb.readAllStandardOutput()).split('\n')) {
+        for (const QString &line :
+             QString::fromLocal8Bit(gdb.readAllStandardOutput()).split('\n')) {
             if (line.startsWith('#'))
                 where += "\n    " + line.left(160);
         }
@@ -68,10 +69,10 @@ XSession::XSession(Manager manager)
     // connects meanwhile: the window manager, started just after a probe or
     // a wmctrl call has left, then gave up on the display.
     xvfb_ = std::make_unique<QProcess>();
-    xvfb_->start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                          QStringLiteral("-screen"), QStringLiteral("0"),
-                                          QStringLiteral("1024x768x24"), QStringLiteral("-noreset"),
-                                          QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    xvfb_->start(QStringLiteral("Xvfb"),
+                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                  QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-noreset"),
+                  QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     QElapsedTimer setUp;
     setUp.start();
     if (!xvfb_->waitForStarted(int(kPatience.count()))) {
@@ -104,13 +105,13 @@ XSession::XSession(Manager manager)
     wm_->setProcessChannelMode(QProcess::MergedChannels);
     wm_->start(QStringLiteral("openbox"), {});
     int rc = 1;
-    ok_ = wm_->waitForStarted(int(kPatience.count())) && waitFor(
-                                                            [&] {
-                                                                tool(QStringLiteral("wmctrl"),
-                                                                     {"-m"}, &rc);
-                                                                return rc == 0;
-                                                            },
-                                                            kPatience);
+    ok_ = wm_->waitForStarted(int(kPatience.count())) &&
+          waitFor(
+              [&] {
+                  tool(QStringLiteral("wmctrl"), {"-m"}, &rc);
+                  return rc == 0;
+              },
+              kPatience);
     // wmctrl answers once openbox has claimed the screen, which is before
     // it manages windows: one mapped in between was seen left unmanaged, a
     // notice that never showed in the window list. A window of our own,
@@ -126,15 +127,16 @@ XSession::XSession(Manager manager)
         wm_->waitForFinished(0);
     }
     if (!ok_)
-        problem_ = QStringLiteral("openbox did not take display %1 in %2 ms (%3; it said: %4; "
-                                  "wmctrl -m gave %5)")
-                       .arg(display_)
-                       .arg(setUp.elapsed())
-                       .arg(wm_->state() == QProcess::Running ? "running in " + whereIs(wm_->processId())
-                                                              : QStringLiteral("not running"))
-                       .arg(QString::fromLocal8Bit(wm_->readAll()))
-                       .arg(rc)
-                       .toStdString();
+        problem_ =
+            QStringLiteral("openbox did not take display %1 in %2 ms (%3; it said: %4; "
+                           "wmctrl -m gave %5)")
+                .arg(display_)
+                .arg(setUp.elapsed())
+                .arg(wm_->state() == QProcess::Running ? "running in " + whereIs(wm_->processId())
+                                                       : QStringLiteral("not running"))
+                .arg(QString::fromLocal8Bit(wm_->readAll()))
+                .arg(rc)
+                .toStdString();
 }
 
 XSession::~XSession()
@@ -195,8 +197,8 @@ QStringList XSession::windowTitles() const
     for (const QString &line : tool(QStringLiteral("wmctrl"), {"-lp"}).split('\n')) {
         const QStringList f = line.split(' ', Qt::SkipEmptyParts);
         if (f.size() >= 4 && f[2] == pid) {
-            const int titleAt = int(line.indexOf(f[3], line.indexOf(f[2]) + f[2].size())) +
-                                int(f[3].size()) + 1;
+            const int titleAt =
+                int(line.indexOf(f[3], line.indexOf(f[2]) + f[2].size())) + int(f[3].size()) + 1;
             titles << line.mid(titleAt);
         }
     }
@@ -211,8 +213,8 @@ QStringList XSession::windowsNamed(const QString &title) const
         const QStringList f = line.split(' ', Qt::SkipEmptyParts);
         if (f.size() < 4 || f[2] != pid)
             continue;
-        const int titleAt = int(line.indexOf(f[3], line.indexOf(f[2]) + f[2].size())) +
-                            int(f[3].size()) + 1;
+        const int titleAt =
+            int(line.indexOf(f[3], line.indexOf(f[2]) + f[2].size())) + int(f[3].size()) + 1;
         if (line.mid(titleAt) == title)
             ids << QString::number(f[0].toULongLong(nullptr, 16));
     }
@@ -285,8 +287,8 @@ void XSession::deleteWindow(const QString &windowId)
 
 QStringList XSession::searchWindows(const QString &title) const
 {
-    return tool(QStringLiteral("xdotool"),
-                {"search", "--onlyvisible", "--name", "^" + QRegularExpression::escape(title) + "$"})
+    return tool(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name",
+                                            "^" + QRegularExpression::escape(title) + "$"})
         .split('\n', Qt::SkipEmptyParts);
 }
 
@@ -330,12 +332,14 @@ bool XSession::running() const
 
 std::string XSession::describe() const
 {
-    QString s = running() ? QStringLiteral("program running in ") + whereIs(program_->processId())
-                          : QStringLiteral("program ended with %1").arg(program_ ? program_->exitCode() : -1);
+    QString s =
+        running()
+            ? QStringLiteral("program running in ") + whereIs(program_->processId())
+            : QStringLiteral("program ended with %1").arg(program_ ? program_->exitCode() : -1);
     if (wm_)
-        s += QStringLiteral("; window manager ") +
-             (wm_->state() == QProcess::Running ? "in " + whereIs(wm_->processId())
-                                                : QStringLiteral("gone"));
+        s += QStringLiteral("; window manager ") + (wm_->state() == QProcess::Running
+                                                        ? "in " + whereIs(wm_->processId())
+                                                        : QStringLiteral("gone"));
     s += QStringLiteral("; top-level windows on the server:\n") +
          tool(QStringLiteral("xwininfo"), {"-root", "-children"}).section('\n', 4).left(1500);
     s += QStringLiteral("; windows (id desktop pid host title):\n") + tool("wmctrl", {"-lp"}) +

@@ -68,8 +68,8 @@ constexpr std::size_t speciesButtons(const FormDef &form)
 }
 
 constexpr const FormDef *kListForms[] = {
-    &kFrmCichlidSmall, &kFrmCichlidSmallNz, &kFrmMediumCichlid,
-    &kFrmMediumCichlidNz, &kFrmCichlidLg, &kFrmCichlidLgNz,
+    &kFrmCichlidSmall,    &kFrmCichlidSmallNz, &kFrmMediumCichlid,
+    &kFrmMediumCichlidNz, &kFrmCichlidLg,      &kFrmCichlidLgNz,
 };
 
 constexpr std::size_t speciesButtonsOnAllLists()
@@ -103,6 +103,7 @@ struct ListExpectation {
     Twips rightmost;
 };
 
+// clang-format off
 const ListExpectation kLists[] = {
     {.form = &kFrmCichlidSmall,
      .caption = "Small Sized Cichlids (A-M)", .icon = Icon::Application, .tabCount = 24,
@@ -129,12 +130,10 @@ const ListExpectation kLists[] = {
      .pitch = 1560, .cellWidth = 1335, .column4Rows = 3, .focus = {"Command16", 10},
      .hasNz = false, .lowestBottom = 4335, .rightmost = 6255},
 };
+// clang-format on
 
 // Names the case in a failure rather than dumping its bytes.
-void PrintTo(const ListExpectation &list, std::ostream *os)
-{
-    *os << list.form->name;
-}
+void PrintTo(const ListExpectation &list, std::ostream *os) { *os << list.form->name; }
 
 class EachList : public ::testing::TestWithParam<ListExpectation> {};
 
@@ -174,9 +173,9 @@ TEST(BrowseForms, NameAndIndexTogetherAreUniqueOnEachForm)
 TEST(BrowseForms, TabIndicesRunFromZeroWithoutGap)
 {
     const std::pair<const FormDef *, int> expected[] = {
-        {&kFrmCichlids, 3},        {&kFrmCichSizesA, 4},      {&kFrmCatfish, 4},
-        {&kFrmCichlidSmall, 24},   {&kFrmCichlidSmallNz, 23}, {&kFrmMediumCichlid, 24},
-        {&kFrmMediumCichlidNz, 24}, {&kFrmCichlidLg, 24},     {&kFrmCichlidLgNz, 23},
+        {&kFrmCichlids, 3},         {&kFrmCichSizesA, 4},      {&kFrmCatfish, 4},
+        {&kFrmCichlidSmall, 24},    {&kFrmCichlidSmallNz, 23}, {&kFrmMediumCichlid, 24},
+        {&kFrmMediumCichlidNz, 24}, {&kFrmCichlidLg, 24},      {&kFrmCichlidLgNz, 23},
     };
     for (const auto &[form, count] : expected) {
         std::vector<int> tabs;
@@ -196,10 +195,10 @@ TEST(BrowseForms, NoTwoControlsOverlap)
             for (std::size_t j = i + 1; j < form->controls.size(); ++j) {
                 const Rect a = form->controls[i].rect;
                 const Rect b = form->controls[j].rect;
-                const bool apart = a.right() <= b.left || b.right() <= a.left
-                                   || a.bottom() <= b.top || b.bottom() <= a.top;
-                EXPECT_TRUE(apart) << form->name << ": " << describe(form->controls[i])
-                                   << " and " << describe(form->controls[j]);
+                const bool apart = a.right() <= b.left || b.right() <= a.left ||
+                                   a.bottom() <= b.top || b.bottom() <= a.top;
+                EXPECT_TRUE(apart) << form->name << ": " << describe(form->controls[i]) << " and "
+                                   << describe(form->controls[j]);
             }
         }
     }
@@ -433,6 +432,7 @@ TEST(SpeciesLists, ColumnByColumnListsAreNumberedDownTheGrid)
 // climbs column 4 and ends on the two navigation buttons.
 TEST(SpeciesLists, LargeListTabOrderWalksTheGrid)
 {
+    // clang-format off
     const std::pair<int, int> walk[] = {  // (column, row) for tab 1, 2, ...
         {2, 5}, {2, 4}, {2, 3}, {2, 2}, {2, 1},
         {1, 6}, {1, 5}, {1, 4}, {1, 3}, {1, 2}, {1, 1},
@@ -440,6 +440,7 @@ TEST(SpeciesLists, LargeListTabOrderWalksTheGrid)
         {2, 6},
         {4, 3}, {4, 2}, {4, 1},
     };
+    // clang-format on
     std::vector<const ControlDef *> byTab(kFrmCichlidLg.controls.size());
     for (const ControlDef &c : kFrmCichlidLg.controls)
         byTab.at(std::size_t(c.tab)) = &c;

@@ -117,7 +117,8 @@ constexpr auto kSoundRows = std::to_array<EventBinding>({
 });
 static_assert(firstBreach(kSoundForms, kSoundRows).empty());
 constexpr std::array<const FormDef *, 2> kArrayForms = {&kAWithArray, &kB};
-constexpr auto kArrayRows = std::to_array<EventBinding>({{.form = "A", .control = "b", .target = "B"}});
+constexpr auto kArrayRows =
+    std::to_array<EventBinding>({{.form = "A", .control = "b", .target = "B"}});
 static_assert(firstBreach(kArrayForms, kArrayRows).empty());
 
 TEST(CatalogueChecks, AcceptSoundCatalogues)
@@ -153,55 +154,85 @@ constexpr FormDef kTwinMenuItems{.name = "A", .menu = kTwinMenu, .controls = kOk
 const Broken kBroken[] = {
     {"NoStartupForm", {&kB}, {}, "the start-up form does not exist"},
     {"DuplicateForm", {&kA, &kA}, {}, "two forms share a name"},
-    {"DuplicateControl", {&kDuplicateControl}, {},
+    {"DuplicateControl",
+     {&kDuplicateControl},
+     {},
      "two controls of one form share a name and index"},
-    {"ControlNamedLikeAMenuItem", {&kControlLikeMenu}, {},
+    {"ControlNamedLikeAMenuItem",
+     {&kControlLikeMenu},
+     {},
      "a control is named like a menu item of its form"},
-    {"TwoMenuItemsWithOneName", {&kTwinMenuItems}, {},
+    {"TwoMenuItemsWithOneName",
+     {&kTwinMenuItems},
+     {},
      "two menu items of one form share a name and index"},
-    {"ButtonWithoutATab", {&kNoTab}, {},
+    {"ButtonWithoutATab",
+     {&kNoTab},
+     {},
      "a picture has a tab index, or a button or label has none"},
-    {"PictureWithATab", {&kPictureTab}, {},
+    {"PictureWithATab",
+     {&kPictureTab},
+     {},
      "a picture has a tab index, or a button or label has none"},
     {"TabGap", {&kGap}, {}, "the tab indices of a form are not 0 to n-1, each once"},
-    {"RowForAFormThatDoesNotExist", {&kA, &kB}, {{.form = "Z", .control = "b", .target = "B"}},
+    {"RowForAFormThatDoesNotExist",
+     {&kA, &kB},
+     {{.form = "Z", .control = "b", .target = "B"}},
      "a row is for a form that does not exist"},
-    {"LoadRowNamingAControl", {&kA, &kB},
+    {"LoadRowNamingAControl",
+     {&kA, &kB},
      {{.form = "A", .control = "b", .event = Event::Load, .target = "B"}},
      "a Load row names a control"},
-    {"UnknownControl", {&kA, &kB}, {{.form = "A", .control = "x", .target = "B"}},
+    {"UnknownControl",
+     {&kA, &kB},
+     {{.form = "A", .control = "x", .target = "B"}},
      "a Click row names no button, picture or command of its form"},
-    {"LabelClick", {&kWithLabel, &kB}, {{.form = "A", .control = "l", .target = "B"}},
+    {"LabelClick",
+     {&kWithLabel, &kB},
+     {{.form = "A", .control = "l", .target = "B"}},
      "a Click row names no button, picture or command of its form"},
-    {"SubmenuClick", {&kAWithMenu, &kB}, {{.form = "A", .control = "top", .target = "B"}},
+    {"SubmenuClick",
+     {&kAWithMenu, &kB},
+     {{.form = "A", .control = "top", .target = "B"}},
      "a Click row names no button, picture or command of its form"},
-    {"ShowModalWithoutATarget", {&kA}, {{.form = "A", .control = "b"}},
+    {"ShowModalWithoutATarget",
+     {&kA},
+     {{.form = "A", .control = "b"}},
      "a ShowModal row has no target, or another action has one"},
-    {"UnloadWithATarget", {&kA, &kB},
+    {"UnloadWithATarget",
+     {&kA, &kB},
      {{.form = "A", .control = "b", .action = Action::UnloadForm, .target = "B"}},
      "a ShowModal row has no target, or another action has one"},
-    {"UnknownTarget", {&kA}, {{.form = "A", .control = "b", .target = "Z"}},
+    {"UnknownTarget",
+     {&kA},
+     {{.form = "A", .control = "b", .target = "Z"}},
      "a ShowModal row's target does not exist"},
-    {"ShowsTheStartupForm", {&kA, &kB}, {{.form = "B", .control = "b", .target = "A"}},
+    {"ShowsTheStartupForm",
+     {&kA, &kB},
+     {{.form = "B", .control = "b", .target = "A"}},
      "a row shows the start-up form"},
-    {"TwoRowsForOneControl", {&kA, &kB},
+    {"TwoRowsForOneControl",
+     {&kA, &kB},
      {{.form = "A", .control = "b", .target = "B"},
       {.form = "A", .control = "b", .action = Action::EndProgram}},
      "two rows for one form, control and event"},
     // B and C show each other; A only leads into the cycle.
-    {"CycleAwayFromTheStartupForm", {&kA, &kB, &kC},
+    {"CycleAwayFromTheStartupForm",
+     {&kA, &kB, &kC},
      {{.form = "A", .control = "b", .target = "B"},
       {.form = "B", .control = "b", .target = "C"},
       {.form = "C", .control = "b", .target = "B"}},
      "the ShowModal rows hold a cycle"},
-    {"FormShowingItself", {&kA, &kB},
+    {"FormShowingItself",
+     {&kA, &kB},
      {{.form = "A", .control = "b", .target = "B"}, {.form = "B", .control = "c", .target = "B"}},
      "the ShowModal rows hold a cycle"},
 };
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CatalogueChecks, testing::ValuesIn(kBroken),
-    [](const testing::TestParamInfo<Broken> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, CatalogueChecks, testing::ValuesIn(kBroken),
+                         [](const testing::TestParamInfo<Broken> &info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace veltrano

@@ -27,8 +27,9 @@ public:
     ~FakeWindowSystem() override
     {
         if (!steps_.empty())
-            ADD_FAILURE() << steps_.size() << " script steps were never run: the program "
-                                              "ended or stopped waiting before them";
+            ADD_FAILURE() << steps_.size()
+                          << " script steps were never run: the program "
+                             "ended or stopped waiting before them";
     }
 
     struct Window {
@@ -81,7 +82,10 @@ public:
         ended_ = true;
     }
 
-    void script(std::vector<Step> steps) { steps_.insert(steps_.end(), steps.begin(), steps.end()); }
+    void script(std::vector<Step> steps)
+    {
+        steps_.insert(steps_.end(), steps.begin(), steps.end());
+    }
 
     // What a user can do.
     void click(std::string_view form, std::string_view control, int index = kNoIndex)

@@ -93,8 +93,8 @@ TEST_F(FormManagerTest, NoticeComesFirstAndAloneThenTheStartupFormIsShown)
         click("Main", "quit"),
     });
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(ws.log, (Log{"build Main", "build Notice", "show Notice modal over none", "destroy Notice",
-                           "show Main", "destroy Main", "end"}));
+    EXPECT_EQ(ws.log, (Log{"build Main", "build Notice", "show Notice modal over none",
+                           "destroy Notice", "show Main", "destroy Main", "end"}));
     EXPECT_TRUE(manager.stack().empty());
 }
 
@@ -114,8 +114,8 @@ TEST_F(FormManagerTest, ShowModalNestsAndUnloadStepsBackOneLevelWithFocusReturne
     });
     EXPECT_EQ(ws.maxDepth, 2);  // Grand's loop runs inside Child's
     EXPECT_EQ(ws.log, (Log{"build Child", "show Child modal over Main", "build Grand",
-                         "show Grand modal over Child", "destroy Grand", "activate Child",
-                         "destroy Child", "activate Main", "destroy Main", "end"}));
+                           "show Grand modal over Child", "destroy Grand", "activate Child",
+                           "destroy Child", "activate Main", "destroy Main", "end"}));
 }
 
 TEST_F(FormManagerTest, FormsBeneathTheTopTakeNoInput)

@@ -12,8 +12,8 @@ struct Case {
     const char *qpa, *display, *wayland;
     Plugin plugin;
     const char *platform;
-    const char *refusal;          // "" when the program goes on
-    bool pluginLookedFor;         // the look on disk happens only where it decides
+    const char *refusal;           // "" when the program goes on
+    bool pluginLookedFor;          // the look on disk happens only where it decides
     const char *headlineMentions;  // the place Qt was to start on
 };
 

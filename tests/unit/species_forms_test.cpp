@@ -245,8 +245,7 @@ TEST_P(SpeciesPageTest, FactsParagraphIsSentencesPartedByTwoSpaces)
 
     // Sentences are parted by two spaces, and two spaces part nothing else.
     int sentences = 1;
-    for (std::size_t i = body.find("  "); i != std::string_view::npos;
-         i = body.find("  ", i + 2)) {
+    for (std::size_t i = body.find("  "); i != std::string_view::npos; i = body.find("  ", i + 2)) {
         EXPECT_TRUE(body[i - 1] == '.' || body[i - 1] == '!') << "at " << i;
         EXPECT_NE(body[i + 2], ' ') << "three spaces at " << i;
         ++sentences;
@@ -303,8 +302,8 @@ TEST_P(SpeciesPageTest, ControlsLieApartInsideTheClientArea)
         EXPECT_LE(a.bottom(), f.rect.height);
         for (std::size_t j = i + 1; j < f.controls.size(); ++j) {
             const Rect b = f.controls[j].rect;
-            const bool apart = a.right() <= b.left || b.right() <= a.left ||
-                               a.bottom() <= b.top || b.bottom() <= a.top;
+            const bool apart = a.right() <= b.left || b.right() <= a.left || a.bottom() <= b.top ||
+                               b.bottom() <= a.top;
             EXPECT_TRUE(apart) << "overlaps " << f.controls[j].name;
         }
     }
@@ -315,8 +314,8 @@ TEST_P(SpeciesPageTest, FieldsFormTwoColumnsAboveTheFacts)
     const PageCase &c = GetParam();
     const auto rectOf = [&](SpeciesField role) { return labelWithRole(*c.page, role)->rect; };
 
-    const SpeciesField left[] = {F::Size, F::Foods, F::Temperament, F::SexualDifferences,
-                                 F::Ph, F::WaterTemp};
+    const SpeciesField left[] = {F::Size, F::Foods,    F::Temperament, F::SexualDifferences,
+                                 F::Ph,   F::WaterTemp};
     for (std::size_t i = 0; i < std::size(left); ++i) {
         EXPECT_EQ(rectOf(left[i]).left, 0);
         EXPECT_EQ(rectOf(left[i]).width, rectOf(F::Size).width);
@@ -384,7 +383,8 @@ TEST(SpeciesCatalogue, CaptionsKeepTheirOddities)
         {&kFrmEartheater, "Label2", "FOODS: Flakes, Tetra Bits (TM), Shrimp Pellets"},
         {&kFrmEartheater, "Label8", "WATER TEMP: 74-80  Fahr."},
         {&kFrmEartheater, "Label6", "SEXUAL DIFFERENCES: Male has more slender body.  "},
-        {&kFrmKribensis, "Label10", "HABITAT: Brackish water in Nigeria and in other parts of Africa. "},
+        {&kFrmKribensis, "Label10",
+         "HABITAT: Brackish water in Nigeria and in other parts of Africa. "},
         {&kFrmAngelfish, "Label7",
          "HABITAT: Central Amazon River in Peru and Ecuador.  Mostly captive bred avail."},
         {&kFrmAngelfish, "Label4",

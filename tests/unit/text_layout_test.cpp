@@ -38,21 +38,24 @@ INSTANTIATE_TEST_SUITE_P(
     Left, WrapRule,
     testing::Values(
         // One space of a run is consumed by the break; the rest indent.
-        Case{"RunBreaksInside", "ab" + std::string(14, ' ') + "cd", 10,
+        Case{"RunBreaksInside",
+             "ab" + std::string(14, ' ') + "cd",
+             10,
              {"ab" + std::string(8, ' '), std::string(5, ' ') + "cd"}},
         // A word that does not fit moves down; its spaces stay behind.
         Case{"WordMovesDown", "abc  defgh", 8, {"abc  ", "defgh"}},
         Case{"LeadingSpacesKept", "   ab cd", 5, {"   ab", "cd"}},
         // A run longer than a line leaves a line of only spaces.
-        Case{"RunLeavesEmptyLine", "ab" + std::string(13, ' ') + "cd", 5,
+        Case{"RunLeavesEmptyLine",
+             "ab" + std::string(13, ' ') + "cd",
+             5,
              {"ab   ", std::string(5, ' '), "   cd"}},
         Case{"ExactFitNoBreak", "abcde", 5, {"abcde"}},
         Case{"TrailingSpacesStay", "ab  ", 10, {"ab  "}},
         // Wider than the whole label: broken after the last character that fits.
         Case{"LongWordBreaks", "abcdefghij", 4, {"abcd", "efgh", "ij"}},
         Case{"LongWordAfterIndent", "  abcdefg", 4, {"  ", "abcd", "efg"}},
-        Case{"NarrowerThanOneCharacter", "ab", 0, {"a", "b"}},
-        Case{"Empty", "", 10, {}}),
+        Case{"NarrowerThanOneCharacter", "ab", 0, {"a", "b"}}, Case{"Empty", "", 10, {}}),
     [](const testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
 
 TEST(WrapRule, CentredBreaksAsLeftAndCentresEachLineWithItsSpaces)

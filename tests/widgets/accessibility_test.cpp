@@ -26,8 +26,8 @@ QAccessibleInterface *accessible(QObject *o) { return QAccessible::queryAccessib
 
 bool pressable(QAccessibleInterface *a)
 {
-    return a->actionInterface() && a->actionInterface()->actionNames().contains(
-                                       QAccessibleActionInterface::pressAction());
+    return a->actionInterface() &&
+           a->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction());
 }
 
 TEST_P(Accessible, EveryControlAndTheWindowSayWhatTheyAre)
@@ -200,7 +200,8 @@ TEST(Accessible, MenuItemsThatOpenASubmenuSaySo)
 
 TEST(Accessible, SpeechFoldsTheRunsOfATitleButTheLabelKeepsThem)
 {
-    const std::string caption = "      Geophagus jurupari" + std::string(50, ' ') + "\"Eartheater\"";
+    const std::string caption =
+        "      Geophagus jurupari" + std::string(50, ' ') + "\"Eartheater\"";
     EXPECT_EQ(qt::foldedForSpeech(caption), "Geophagus jurupari \"Eartheater\"");
 }
 
@@ -216,7 +217,9 @@ TEST(Keyboard, TheDeepestChainAndBackAndExitWithoutAMouse)
         .waitForTop("frmcichlids")
         .then([&] { keys("frmcichlids", {Qt::Key_Return}); })
         .waitForTop("frmcichsizesa")
-        .then([&] { keys("frmcichsizesa", {Qt::Key_Tab, Qt::Key_Enter}); })
+        .then([&] {
+            keys("frmcichsizesa", {Qt::Key_Tab, Qt::Key_Enter});
+        })
         .waitForTop("frmmediumcichlid")
         .then([&] { keys("frmmediumcichlid", {Qt::Key_Space}); })
         .waitForTop("frmeartheater")
@@ -225,11 +228,17 @@ TEST(Keyboard, TheDeepestChainAndBackAndExitWithoutAMouse)
             keys("frmeartheater", {Qt::Key_Space});
         })
         .waitForTop("frmmediumcichlid")
-        .then([&] { keys("frmmediumcichlid", {Qt::Key_Tab, Qt::Key_Space}); })
+        .then([&] {
+            keys("frmmediumcichlid", {Qt::Key_Tab, Qt::Key_Space});
+        })
         .waitForTop("frmcichsizesa")
-        .then([&] { keys("frmcichsizesa", {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Space}); })
+        .then([&] {
+            keys("frmcichsizesa", {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Space});
+        })
         .waitForTop("frmcichlids")
-        .then([&] { keys("frmcichlids", {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Space}); })
+        .then([&] {
+            keys("frmcichlids", {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Space});
+        })
         .waitForTop("Form1")
         .then([&] {
             EXPECT_EQ(app.focusName(), "Form1/cmdcichlids");

@@ -50,8 +50,8 @@ AppDriver &AppDriver::start()
         .waitForTop("Form1");
 }
 
-AppDriver &AppDriver::open(std::string_view form, std::string_view control,
-                           std::string_view target, int index)
+AppDriver &AppDriver::open(std::string_view form, std::string_view control, std::string_view target,
+                           int index)
 {
     const std::string f(form), c(control);
     return then([this, f, c, index] { click(f, c, index); }).waitForTop(target);

@@ -212,7 +212,7 @@ TEST(BuiltInIcons, DrawInStandardColoursOnATransparentGround)
                              .arg(image.width())
                              .toStdString());
             QSet<QRgb> used;
-            int strays = 0; // pixels neither fully transparent nor one of the 16 colours
+            int strays = 0;  // pixels neither fully transparent nor one of the 16 colours
             QPoint firstStray;
             for (int y = 0; y < image.height(); ++y) {
                 for (int x = 0; x < image.width(); ++x) {
@@ -240,5 +240,5 @@ TEST(BuiltInIcons, DrawInStandardColoursOnATransparentGround)
     }
 }
 
-} // namespace
-} // namespace veltrano
+}  // namespace
+}  // namespace veltrano

@@ -72,7 +72,8 @@ void viaMenu(AppDriver &a, const char *sizeItem, ControlId leaf)
 INSTANTIATE_TEST_SUITE_P(
     Forms, FocusAndTab,
     testing::Values(
-        FocusCase{"frmcichlids", [](AppDriver &a) { a.open("Form1", "cmdcichlids", "frmcichlids"); },
+        FocusCase{"frmcichlids",
+                  [](AppDriver &a) { a.open("Form1", "cmdcichlids", "frmcichlids"); },
                   "cmdsacichlid"},
         FocusCase{"frmcichsizesa",
                   [](AppDriver &a) {
@@ -85,18 +86,22 @@ INSTANTIATE_TEST_SUITE_P(
         FocusCase{"frmcichlidsmall",
                   [](AppDriver &a) { viaMenu(a, "mnusacichsmall", {"mnusacicham"}); }, "Command1"},
         FocusCase{"frmcichlidsmallnz",
-                  [](AppDriver &a) { viaMenu(a, "mnusacichsmall", {"mnusacichnz", 1}); },
+                  [](AppDriver &a) {
+                      viaMenu(a, "mnusacichsmall", {"mnusacichnz", 1});
+                  },
                   "Command1(0)"},
         FocusCase{"frmmediumcichlid",
                   [](AppDriver &a) { viaMenu(a, "mnusacichmed", {"mnusacichmedam"}); },
                   "cmdeartheat"},
         FocusCase{"frmmediumcichlidnz",
-                  [](AppDriver &a) { viaMenu(a, "mnusacichmed", {"mnusacichmednz"}); },
-                  "Command1"},
-        FocusCase{"frmcichlidlg", [](AppDriver &a) { viaMenu(a, "mnusacichlg", {"mnusacichlgam"}); },
+                  [](AppDriver &a) { viaMenu(a, "mnusacichmed", {"mnusacichmednz"}); }, "Command1"},
+        FocusCase{"frmcichlidlg",
+                  [](AppDriver &a) { viaMenu(a, "mnusacichlg", {"mnusacichlgam"}); },
                   "Command11(0)"},
         FocusCase{"frmcichlidlgnz",
-                  [](AppDriver &a) { viaMenu(a, "mnusacichlg", {"mnusacichnzf", 2}); },
+                  [](AppDriver &a) {
+                      viaMenu(a, "mnusacichlg", {"mnusacichnzf", 2});
+                  },
                   "Command16(10)"},
         FocusCase{"frmoscar", [](AppDriver &a) { a.open("Form1", "imgaloscar", "frmoscar"); },
                   "Command1"}),
@@ -106,12 +111,12 @@ TEST(Browse, LargeListTabWalksTheGridAsItsNumbersSay)
 {
     // Up column 2 from row 5, up column 1 from row 6, up column 3 from row 6,
     // column 2 row 6, up column 4 from row 3, then N-Z and Previous Menu.
-    const Names expected = {
-        "Command11(0)",  "Command10(1)",  "Command9(2)",   "Command8(3)",   "Command7(4)",
-        "Command6(5)",   "Command5(6)",   "Command4(7)",   "Command3(8)",   "Command2(9)",
-        "Command1(10)",  "Command18(11)", "Command17(12)", "Command16(13)", "Command15(14)",
-        "Command14(15)", "Command13(16)", "Command12(17)", "Command21(0)",  "Command20(1)",
-        "Command19(2)",  "Command22",     "Command23"};
+    const Names expected = {"Command11(0)",  "Command10(1)",  "Command9(2)",   "Command8(3)",
+                            "Command7(4)",   "Command6(5)",   "Command5(6)",   "Command4(7)",
+                            "Command3(8)",   "Command2(9)",   "Command1(10)",  "Command18(11)",
+                            "Command17(12)", "Command16(13)", "Command15(14)", "Command14(15)",
+                            "Command13(16)", "Command12(17)", "Command21(0)",  "Command20(1)",
+                            "Command19(2)",  "Command22",     "Command23"};
     AppDriver app;
     app.start();
     viaMenu(app, "mnusacichlg", {"mnusacichlgam"});

@@ -117,8 +117,8 @@ TEST_P(EveryForm, CarriesItsIcon)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Catalogue, EveryForm, testing::ValuesIn(catalogue().forms.begin(),
-                                                                 catalogue().forms.end()),
+INSTANTIATE_TEST_SUITE_P(Catalogue, EveryForm,
+                         testing::ValuesIn(catalogue().forms.begin(), catalogue().forms.end()),
                          [](const testing::TestParamInfo<const FormDef *> &info) {
                              return std::string(info.param->name);
                          });
@@ -130,11 +130,12 @@ TEST(TwipsToPixels, RoundsToTheNearestPixel)
     constexpr struct {
         Twips twips;
         int pixels;
-    } kCases[] = {{0, 0}, {7, 0}, {8, 1}, {15, 1}, {22, 1}, {23, 2}, {29, 2}, {1440, 96}, {1447, 96},
-                  {1448, 97}};
+    } kCases[] = {{0, 0},  {7, 0},  {8, 1},     {15, 1},    {22, 1},
+                  {23, 2}, {29, 2}, {1440, 96}, {1447, 96}, {1448, 97}};
     for (const auto &c : kCases)
         EXPECT_EQ(qt::toPixels(c.twips), c.pixels) << c.twips << " twips";
-    EXPECT_EQ(qt::toPixels(Rect{.left = 8, .top = 22, .width = 7, .height = 23}), QRect(1, 1, 0, 2));
+    EXPECT_EQ(qt::toPixels(Rect{.left = 8, .top = 22, .width = 7, .height = 23}),
+              QRect(1, 1, 0, 2));
 }
 
 }  // namespace

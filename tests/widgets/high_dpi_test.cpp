@@ -36,8 +36,8 @@ TEST_P(HighDpi, WindowsScaleAndLabelsBreakAsAtOneHundredPercent)
                          int(std::lround(f.rect.height * scale / 15)));
     // The client area in device pixels; the menu bar lies above it.
     const QRect native = w.windowHandle()->handle()->geometry();
-    const int menuDevice = native.height() - int(std::lround(w.clientArea()->y() * scale)) -
-                           expected.height();
+    const int menuDevice =
+        native.height() - int(std::lround(w.clientArea()->y() * scale)) - expected.height();
     EXPECT_EQ(native.width(), expected.width());
     EXPECT_LE(std::abs(menuDevice), 1) << "client height off by " << menuDevice;
     if (f.rect.left / 15 >= 2) {  // the offscreen screen pushes windows in from its edge
@@ -56,8 +56,9 @@ TEST_P(HighDpi, WindowsScaleAndLabelsBreakAsAtOneHundredPercent)
             continue;
         const QFont font = c.font ? qt::toQFont(*c.font) : qt::defaultFont();
         const QFontMetricsF metrics(font, &at96);
-        const auto plain = layoutText(c.caption, qt::toPixels(c.rect).width(), c.align,
-                                      [&](char ch) { return metrics.horizontalAdvance(QLatin1Char(ch)); });
+        const auto plain =
+            layoutText(c.caption, qt::toPixels(c.rect).width(), c.align,
+                       [&](char ch) { return metrics.horizontalAdvance(QLatin1Char(ch)); });
         const auto &shown = static_cast<qt::LabelView *>(w.control(c.id()))->lines();
         ASSERT_EQ(shown.size(), plain.size()) << f.name << "/" << c.name << " at " << scale;
         for (std::size_t i = 0; i < plain.size(); ++i) {

@@ -19,82 +19,79 @@ QColor at(const QImage &img, int x, int y) { return img.pixelColor(x, y); }
 TEST(Home, NoticeComesFirstAloneAndIgnoresKeysThenTheMainWindowHasTheFocus)
 {
     AppDriver app;
-    app.waitForTop("frmdisclaimer")
-        .then([&] {
-            EXPECT_EQ(app.shown(), Names{"frmdisclaimer"});
-            EXPECT_EQ(app.focusName(), "frmdisclaimer");
-            for (int k : {int(Qt::Key_Tab), int(Qt::Key_Space), int(Qt::Key_Return),
-                          int(Qt::Key_Enter), int(Qt::Key_Escape)})
-                app.key("frmdisclaimer", k);
-            app.clickAt("frmdisclaimer", {100, 100});
-            EXPECT_EQ(app.shown(), Names{"frmdisclaimer"});
-        });
+    app.waitForTop("frmdisclaimer").then([&] {
+        EXPECT_EQ(app.shown(), Names{"frmdisclaimer"});
+        EXPECT_EQ(app.focusName(), "frmdisclaimer");
+        for (int k : {int(Qt::Key_Tab), int(Qt::Key_Space), int(Qt::Key_Return), int(Qt::Key_Enter),
+                      int(Qt::Key_Escape)})
+            app.key("frmdisclaimer", k);
+        app.clickAt("frmdisclaimer", {100, 100});
+        EXPECT_EQ(app.shown(), Names{"frmdisclaimer"});
+    });
     app.start().then([&] {
-            EXPECT_EQ(app.shown(), Names{"Form1"});
-            EXPECT_EQ(app.focusName(), "Form1/cmdcichlids");
-            qt::FormWindow *w = app.window("Form1");
-            EXPECT_EQ(w->clientArea()->size(), QSize(638, 445));
-            EXPECT_EQ(w->clientArea()->mapToGlobal(QPoint(0, 0)).y(), 39);
-            EXPECT_EQ(w->windowTitle(), "Veltrano DR-2");
-        });
+        EXPECT_EQ(app.shown(), Names{"Form1"});
+        EXPECT_EQ(app.focusName(), "Form1/cmdcichlids");
+        qt::FormWindow *w = app.window("Form1");
+        EXPECT_EQ(w->clientArea()->size(), QSize(638, 445));
+        EXPECT_EQ(w->clientArea()->mapToGlobal(QPoint(0, 0)).y(), 39);
+        EXPECT_EQ(w->windowTitle(), "Veltrano DR-2");
+    });
     EXPECT_EQ(app.run(), 0);
 }
 
 TEST(Home, TabRunsOverTheButtonsInTabIndexOrderAndWraps)
 {
-    const Names order = {"cmdcichlids", "cmdcatfish", "cmdcharacoids", "cmdbarbs", "cmdoddball",
+    const Names order = {"cmdcichlids", "cmdcatfish", "cmdcharacoids", "cmdbarbs",   "cmdoddball",
                          "cmdhelp",     "cmdabout",   "cmdexit",       "cmdlivebear"};
     AppDriver app;
-    app.start()
-        .then([&] {
-            Names forward, backward;
-            for (std::size_t i = 0; i <= order.size(); ++i) {
-                forward.push_back(app.focusName().substr(6));
-                app.key("Form1", Qt::Key_Tab);
-            }
-            for (std::size_t i = 0; i <= order.size(); ++i) {
-                app.key("Form1", Qt::Key_Tab, Qt::ShiftModifier);
-                backward.push_back(app.focusName().substr(6));
-            }
-            Names expected = order;
-            expected.push_back(order.front());
-            EXPECT_EQ(forward, expected);
-            Names reversed(order.rbegin(), order.rend());
-            reversed.insert(reversed.begin(), order.front());
-            reversed.pop_back();
-            EXPECT_EQ(Names(backward.begin(), backward.end() - 1), reversed);
-        });
+    app.start().then([&] {
+        Names forward, backward;
+        for (std::size_t i = 0; i <= order.size(); ++i) {
+            forward.push_back(app.focusName().substr(6));
+            app.key("Form1", Qt::Key_Tab);
+        }
+        for (std::size_t i = 0; i <= order.size(); ++i) {
+            app.key("Form1", Qt::Key_Tab, Qt::ShiftModifier);
+            backward.push_back(app.focusName().substr(6));
+        }
+        Names expected = order;
+        expected.push_back(order.front());
+        EXPECT_EQ(forward, expected);
+        Names reversed(order.rbegin(), order.rend());
+        reversed.insert(reversed.begin(), order.front());
+        reversed.pop_back();
+        EXPECT_EQ(Names(backward.begin(), backward.end() - 1), reversed);
+    });
     app.run();
 }
 
 TEST(Home, MainWindowIsDrawnFromItsTable)
 {
     AppDriver app;
-    app.waitForTop("frmdisclaimer")
-        .then([&] {
-            const QImage notice = app.grab("frmdisclaimer");
-            EXPECT_EQ(at(notice, 5, 5), QColor(0x80, 0, 0));
-            EXPECT_EQ(at(notice, 41, 25), QColor(0xFF, 0xFF, 0));
-        });
+    app.waitForTop("frmdisclaimer").then([&] {
+        const QImage notice = app.grab("frmdisclaimer");
+        EXPECT_EQ(at(notice, 5, 5), QColor(0x80, 0, 0));
+        EXPECT_EQ(at(notice, 41, 25), QColor(0xFF, 0xFF, 0));
+    });
     app.start().then([&] {
-            qt::FormWindow *w = app.window("Form1");
-            const QImage img = app.grab("Form1");
-            EXPECT_EQ(img.size(), QSize(638, 445));
-            EXPECT_EQ(at(img, 637, 444), QColor(0, 0xFF, 0xFF));
-            EXPECT_EQ(at(img, 5, 5), QColor(0, 0xFF, 0xFF));
-            // Natural size for the kribensis, stretched for the other two.
-            EXPECT_EQ(w->control({"imgkrib"})->geometry(), QRect(496, 200, 143, 84));
-            EXPECT_EQ(w->control({"imgaloscar"})->geometry(), QRect(8, 200, 139, 73));
-            EXPECT_EQ(w->control({"imgangel"})->geometry(), QRect(240, 8, 169, 137));
-            // Label1's cyan box lies in front of the picture's bottom rows;
-            // Label1 and the picture run past the right edge and are cut off.
-            EXPECT_EQ(at(img, 498, 281), QColor(0, 0xFF, 0xFF));
-            EXPECT_GT(w->control({"Label1"})->geometry().right(), 637);
-            // Buttons lie in front of labels and pictures.
-            const QObjectList &kids = w->clientArea()->children();
-            EXPECT_GT(kids.indexOf(w->control({"cmdcichlids"})), kids.indexOf(w->control({"imgkrib"})));
-            EXPECT_GT(kids.indexOf(w->control({"Label1"})), kids.indexOf(w->control({"imgkrib"})));
-        });
+        qt::FormWindow *w = app.window("Form1");
+        const QImage img = app.grab("Form1");
+        EXPECT_EQ(img.size(), QSize(638, 445));
+        EXPECT_EQ(at(img, 637, 444), QColor(0, 0xFF, 0xFF));
+        EXPECT_EQ(at(img, 5, 5), QColor(0, 0xFF, 0xFF));
+        // Natural size for the kribensis, stretched for the other two.
+        EXPECT_EQ(w->control({"imgkrib"})->geometry(), QRect(496, 200, 143, 84));
+        EXPECT_EQ(w->control({"imgaloscar"})->geometry(), QRect(8, 200, 139, 73));
+        EXPECT_EQ(w->control({"imgangel"})->geometry(), QRect(240, 8, 169, 137));
+        // Label1's cyan box lies in front of the picture's bottom rows;
+        // Label1 and the picture run past the right edge and are cut off.
+        EXPECT_EQ(at(img, 498, 281), QColor(0, 0xFF, 0xFF));
+        EXPECT_GT(w->control({"Label1"})->geometry().right(), 637);
+        // Buttons lie in front of labels and pictures.
+        const QObjectList &kids = w->clientArea()->children();
+        EXPECT_GT(kids.indexOf(w->control({"cmdcichlids"})), kids.indexOf(w->control({"imgkrib"})));
+        EXPECT_GT(kids.indexOf(w->control({"Label1"})), kids.indexOf(w->control({"imgkrib"})));
+    });
     app.run();
 }
 
@@ -188,7 +185,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         EndCase{"ExitButton", [](AppDriver &a) { a.then([&a] { a.click("Form1", "cmdexit"); }); }},
         EndCase{"FileExit",
-                [](AppDriver &a) { a.chooseMenu("Form1", {{"mnufile"}, {"mnuExit"}}); }},
+                [](AppDriver &a) {
+                    a.chooseMenu("Form1", {{"mnufile"}, {"mnuExit"}});
+                }},
         EndCase{"CloseBox", [](AppDriver &a) { a.then([&a] { a.closeRequest("Form1"); }); }}),
     [](const testing::TestParamInfo<EndCase> &info) { return std::string(info.param.name); });
 

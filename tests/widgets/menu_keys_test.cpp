@@ -57,38 +57,37 @@ TEST(MenuKeys, AltSelectsTheFirstTitleDrawnHighlightedAndTheMouseAloneDoesNot)
 {
     AppDriver app;
     QImage plain;
-    app.start()
-        .then([&] {
-            QMenuBar *bar = app.window("Form1")->menuBar();
-            plain = grabBar(app);
-            const QRect file = bar->actionGeometry(bar->actions().at(0));
-            const QRect view = bar->actionGeometry(bar->actions().at(1));
-            // Hovering over a title changes nothing on screen.
-            QWindow *window = app.window("Form1")->windowHandle();
-            QTest::mouseMove(window, bar->mapTo(bar->window(), file.center()));
-            EXPECT_EQ(grabBar(app), plain);
-            QTest::mouseMove(window, QPoint(300, 300));
+    app.start().then([&] {
+        QMenuBar *bar = app.window("Form1")->menuBar();
+        plain = grabBar(app);
+        const QRect file = bar->actionGeometry(bar->actions().at(0));
+        const QRect view = bar->actionGeometry(bar->actions().at(1));
+        // Hovering over a title changes nothing on screen.
+        QWindow *window = app.window("Form1")->windowHandle();
+        QTest::mouseMove(window, bar->mapTo(bar->window(), file.center()));
+        EXPECT_EQ(grabBar(app), plain);
+        QTest::mouseMove(window, QPoint(300, 300));
 
-            app.key("Form1", Qt::Key_Alt);
-            EXPECT_EQ(activeTitle(app), "File");
-            EXPECT_TRUE(bar->hasFocus());
-            const QImage selected = grabBar(app);
-            EXPECT_GT(changedPixels(selected, plain, file), file.width() * file.height() / 2);
-            EXPECT_EQ(changedPixels(selected, plain, view), 0);
+        app.key("Form1", Qt::Key_Alt);
+        EXPECT_EQ(activeTitle(app), "File");
+        EXPECT_TRUE(bar->hasFocus());
+        const QImage selected = grabBar(app);
+        EXPECT_GT(changedPixels(selected, plain, file), file.width() * file.height() / 2);
+        EXPECT_EQ(changedPixels(selected, plain, view), 0);
 
-            app.key("Form1", Qt::Key_Right);
-            EXPECT_EQ(activeTitle(app), "View");
-            const QImage moved = grabBar(app);
-            EXPECT_EQ(changedPixels(moved, plain, file), 0);
-            EXPECT_GT(changedPixels(moved, plain, view), view.width() * view.height() / 2);
-            EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        app.key("Form1", Qt::Key_Right);
+        EXPECT_EQ(activeTitle(app), "View");
+        const QImage moved = grabBar(app);
+        EXPECT_EQ(changedPixels(moved, plain, file), 0);
+        EXPECT_GT(changedPixels(moved, plain, view), view.width() * view.height() / 2);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 
-            app.key("Form1", Qt::Key_Escape);
-            EXPECT_EQ(activeTitle(app), QString());
-            EXPECT_EQ(grabBar(app), plain);
-            EXPECT_EQ(app.focusName(), "Form1/cmdcichlids");
-            app.click("Form1", "cmdexit");
-        });
+        app.key("Form1", Qt::Key_Escape);
+        EXPECT_EQ(activeTitle(app), QString());
+        EXPECT_EQ(grabBar(app), plain);
+        EXPECT_EQ(app.focusName(), "Form1/cmdcichlids");
+        app.click("Form1", "cmdexit");
+    });
     EXPECT_EQ(app.run(), 0);
     EXPECT_FALSE(app.failed());
 }

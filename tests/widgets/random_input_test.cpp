@@ -46,8 +46,8 @@ std::string describe(const Input &a)
         s << "click window " << a.window << " at " << a.fx << "," << a.fy;
         break;
     case Input::Key:
-        s << "key " << std::hex << a.key << std::dec << (a.modifiers ? " +mod" : "") << " to window "
-          << a.window;
+        s << "key " << std::hex << a.key << std::dec << (a.modifiers ? " +mod" : "")
+          << " to window " << a.window;
         break;
     case Input::Close:
         s << "close window " << a.window;
@@ -189,9 +189,9 @@ private:
         case Input::MenuClick:
             if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
                 menu && menu->windowHandle()) {
-                QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {},
-                                  QPoint(int(a.fx * (menu->width() - 1)),
-                                         int(a.fy * (menu->height() - 1))));
+                QTest::mouseClick(
+                    menu->windowHandle(), Qt::LeftButton, {},
+                    QPoint(int(a.fx * (menu->width() - 1)), int(a.fy * (menu->height() - 1))));
             } else {
                 // Open a menu of the main window's menu bar, as a press on
                 // its title does.
@@ -238,11 +238,12 @@ private:
         }
         for (std::size_t i = 0; i < stack.size(); ++i) {
             qt::FormWindow *w = app_->window(stack[i]);
-            const bool blocked = QGuiApplicationPrivate::instance()->isWindowBlocked(w->windowHandle());
+            const bool blocked =
+                QGuiApplicationPrivate::instance()->isWindowBlocked(w->windowHandle());
             const bool top = i + 1 == stack.size();
             if (blocked == top)
-                return fail(std::string(stack[i]) + (top ? " is on top but blocked"
-                                                         : " is beneath but takes input"));
+                return fail(std::string(stack[i]) +
+                            (top ? " is on top but blocked" : " is beneath but takes input"));
             const std::string name(stack[i]);
             if (top) {
                 covered_.erase(name);
@@ -283,7 +284,8 @@ std::vector<Input> shrink(std::vector<Input> actions)
     for (std::size_t chunk = actions.size() / 2; chunk >= 1; chunk /= 2) {
         for (std::size_t start = 0; start + chunk <= actions.size();) {
             std::vector<Input> candidate = actions;
-            candidate.erase(candidate.begin() + long(start), candidate.begin() + long(start + chunk));
+            candidate.erase(candidate.begin() + long(start),
+                            candidate.begin() + long(start + chunk));
             bool fails = false;
             {
                 Session s(candidate);

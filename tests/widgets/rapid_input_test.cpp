@@ -84,9 +84,9 @@ TEST(RapidInput, ClicksQueuedWithAnUnloadNeverReachTheUnloadedWindow)
 // manager only once the new window is over it, and must be dropped there.
 struct QueuedPair {
     const char *name;
-    std::function<void(AppDriver &)> route;  // from Form1 to where the clicks go
+    std::function<void(AppDriver &)> route;               // from Form1 to where the clicks go
     std::pair<const char *, const char *> first, second;  // form, control
-    std::vector<std::string_view> stack;  // once the first click's window is on top
+    std::vector<std::string_view> stack;                  // once the first click's window is on top
 };
 
 void PrintTo(const QueuedPair &c, std::ostream *os) { *os << c.name; }
@@ -114,24 +114,23 @@ TEST_P(QueuedClicks, OnlyTheFirstActsAndTheOtherWindowStaysClosed)
 
 INSTANTIATE_TEST_SUITE_P(
     Pairs, QueuedClicks,
-    testing::Values(
-        QueuedPair{"TwoSelectorsFromTheMainWindow",
-                   [](AppDriver &) {},
-                   {"Form1", "cmdcichlids"},
-                   {"Form1", "cmdcatfish"},
-                   {"Form1", "frmcichlids"}},
-        // The second would unload a window that is no longer on top.
-        QueuedPair{"OnwardAndBackOnTheCichlidSelector",
-                   [](AppDriver &a) { a.open("Form1", "cmdcichlids", "frmcichlids"); },
-                   {"frmcichlids", "cmdsacichlid"},
-                   {"frmcichlids", "Command1"},
-                   {"Form1", "frmcichlids", "frmcichsizesa"}},
-        // Two windows: the main window beneath is blocked already.
-        QueuedPair{"TheSelectorAndTheMainWindowBeneath",
-                   [](AppDriver &a) { a.open("Form1", "cmdcichlids", "frmcichlids"); },
-                   {"frmcichlids", "cmdsacichlid"},
-                   {"Form1", "cmdcatfish"},
-                   {"Form1", "frmcichlids", "frmcichsizesa"}}),
+    testing::Values(QueuedPair{"TwoSelectorsFromTheMainWindow",
+                               [](AppDriver &) {},
+                               {"Form1", "cmdcichlids"},
+                               {"Form1", "cmdcatfish"},
+                               {"Form1", "frmcichlids"}},
+                    // The second would unload a window that is no longer on top.
+                    QueuedPair{"OnwardAndBackOnTheCichlidSelector",
+                               [](AppDriver &a) { a.open("Form1", "cmdcichlids", "frmcichlids"); },
+                               {"frmcichlids", "cmdsacichlid"},
+                               {"frmcichlids", "Command1"},
+                               {"Form1", "frmcichlids", "frmcichsizesa"}},
+                    // Two windows: the main window beneath is blocked already.
+                    QueuedPair{"TheSelectorAndTheMainWindowBeneath",
+                               [](AppDriver &a) { a.open("Form1", "cmdcichlids", "frmcichlids"); },
+                               {"frmcichlids", "cmdsacichlid"},
+                               {"Form1", "cmdcatfish"},
+                               {"Form1", "frmcichlids", "frmcichsizesa"}}),
     [](const testing::TestParamInfo<QueuedPair> &info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -23,10 +23,7 @@ std::atomic<long> liveObjects{0};
 void added(QObject *) { ++liveObjects; }
 void removed(QObject *) { --liveObjects; }
 
-long heapInUseKb()
-{
-    return long(mallinfo2().uordblks / 1024);
-}
+long heapInUseKb() { return long(mallinfo2().uordblks / 1024); }
 
 // The resident set once the allocator has handed back what it holds free, so
 // that what is measured is what the program keeps, not how the allocator
@@ -94,12 +91,11 @@ TEST(Resources, EveryFormOpenedAndClosedManyTimesLeavesNothingBehind)
     qtHookData[QHooks::AddQObject] = 0;
     qtHookData[QHooks::RemoveQObject] = 0;
 
-    std::cout << n << " cycles of " << catalogue().forms.size() - 1
-              << " forms: QObjects left " << objects << ", top-level widgets "
-              << topLevels << " -> " << QApplication::topLevelWidgets().size() << ", widgets "
-              << widgets << " -> " << QApplication::allWidgets().size() << ", resident "
-              << rssBefore << " kB -> " << rssAfter << " kB, heap in use " << heapBefore
-              << " kB -> " << heapAfter << " kB\n";
+    std::cout << n << " cycles of " << catalogue().forms.size() - 1 << " forms: QObjects left "
+              << objects << ", top-level widgets " << topLevels << " -> "
+              << QApplication::topLevelWidgets().size() << ", widgets " << widgets << " -> "
+              << QApplication::allWidgets().size() << ", resident " << rssBefore << " kB -> "
+              << rssAfter << " kB, heap in use " << heapBefore << " kB -> " << heapAfter << " kB\n";
     EXPECT_EQ(objects, 0);
     EXPECT_EQ(QApplication::topLevelWidgets().size(), topLevels);
     EXPECT_EQ(QApplication::allWidgets().size(), widgets);
