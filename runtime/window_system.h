@@ -26,7 +26,8 @@ public:
     virtual ~WindowSystem() = default;
 
     virtual void setListener(WindowEvents *events) = 0;
-    // Creates the window with its controls and menu bar, hidden.
+    // Makes the form a window, hidden; the window with its controls and menu
+    // bar may be created as late as its first show.
     virtual WindowHandle build(const FormDef &form) = 0;
     // Shows the window at its client rectangle, in front, active, with its
     // initial focus.

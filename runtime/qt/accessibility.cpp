@@ -242,9 +242,9 @@ public:
     QRect rect() const override
     {
         QRect r;
-        if (auto *bar = qobject_cast<QMenuBar *>(owner_.data()))
+        if (const QMenuBar *bar = ownerBar())
             r = bar->actionGeometry(action_);
-        else if (auto *menu = qobject_cast<QMenu *>(owner_.data()))
+        else if (const QMenu *menu = ownerMenu())
             r = menu->actionGeometry(action_);
         return r.translated(owner_->mapToGlobal(QPoint(0, 0)));
     }
@@ -261,9 +261,9 @@ public:
             s.expanded = sub->isVisible();
             s.collapsed = !sub->isVisible();
         }
-        if (auto *bar = qobject_cast<QMenuBar *>(owner_.data()))
+        if (const QMenuBar *bar = ownerBar())
             s.focused = bar->activeAction() == action_;
-        else if (auto *menu = qobject_cast<QMenu *>(owner_.data()))
+        else if (const QMenu *menu = ownerMenu())
             s.focused = menu->activeAction() == action_;
         s.disabled = blocked(owner_);
         return s;
@@ -289,15 +289,19 @@ public:
         } else if (name == showMenuAction() && action_->menu()) {
             if (action_->menu()->isVisible())
                 action_->menu()->hide();
-            else if (auto *bar = qobject_cast<QMenuBar *>(owner_.data()))
+            else if (QMenuBar *bar = ownerBar())
                 bar->setActiveAction(action_);
-            else if (auto *menu = qobject_cast<QMenu *>(owner_.data()))
+            else if (QMenu *menu = ownerMenu())
                 menu->setActiveAction(action_);
         }
     }
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 
 private:
+    // The item sits in a menu bar or in a drop-down menu, never both.
+    QMenuBar *ownerBar() const { return qobject_cast<QMenuBar *>(owner_.data()); }
+    QMenu *ownerMenu() const { return qobject_cast<QMenu *>(owner_.data()); }
+
     QPointer<QAction> action_;
     QPointer<QWidget> owner_;
 };
