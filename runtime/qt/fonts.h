@@ -17,4 +17,17 @@ QFont toQFont(const FontSpec &fontDef);
 // the program's one-line labels, 17 pixels high.
 QFont defaultFont();
 
+// Where a label's lines of text sit, in pixels: the first baseline below the
+// label's top edge, and the distance from each baseline to the next.
+struct LineMetrics {
+    double ascent = 0;
+    double pitch = 0;
+};
+
+// Read from the face's own horizontal header: ascender, descender and line
+// gap, scaled to the font's pixel size. What Qt reports instead changes
+// between its releases (the line gap is there on some, gone on others) and
+// with the desktop's hinting, and the labels would move with it.
+LineMetrics lineMetrics(const QFont &font);
+
 }  // namespace veltrano::qt

@@ -20,9 +20,10 @@ LabelView::LabelView(const ControlDef &def, QWidget *parent) : QLabel(parent), d
     setAttribute(Qt::WA_OpaquePaintEvent);
     setGeometry(toPixels(def.rect));
 
+    const LineMetrics spacing = lineMetrics(font());
+    ascent_ = spacing.ascent;
+    lineSpacing_ = spacing.pitch;
     const QFontMetricsF metrics(font());
-    ascent_ = metrics.ascent();
-    lineSpacing_ = metrics.lineSpacing();
     lines_ = layoutText(def.caption, toPixels(def.rect).width(), def.align,
                         [&metrics](char c) { return metrics.horizontalAdvance(QLatin1Char(c)); });
 }

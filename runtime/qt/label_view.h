@@ -17,6 +17,7 @@ public:
     LabelView(const ControlDef &def, QWidget *parent);
 
     const std::vector<TextLine> &lines() const { return lines_; }
+    double ascent() const { return ascent_; }
     double lineSpacing() const { return lineSpacing_; }
 
 protected:

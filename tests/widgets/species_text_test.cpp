@@ -27,11 +27,12 @@ struct Measured {
 
 Measured measure(const ControlDef &label)
 {
-    const QFontMetricsF fm(qt::toQFont(*label.font));
+    const QFont font = qt::toQFont(*label.font);
+    const QFontMetricsF fm(font);
     const double width = double(label.rect.width) / kTwipsPerPixel;
     return {.lines = layoutText(label.caption, width, label.align,
                                 [&](char c) { return fm.horizontalAdvance(QChar(c)); }),
-            .lineSpacing = fm.lineSpacing(),
+            .lineSpacing = qt::lineMetrics(font).pitch,
             .height = double(label.rect.height) / kTwipsPerPixel};
 }
 
