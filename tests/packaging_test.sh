@@ -34,7 +34,8 @@ finish() {
 }
 
 missing_tools=()
-for tool in "$cpack" dpkg-deb dpkg-query readelf desktop-file-validate appstreamcli lintian fc-match; do
+for tool in "$cpack" dpkg-deb dpkg-query readelf desktop-file-validate appstreamcli lintian \
+    fc-match; do
     command -v "$tool" >/dev/null 2>&1 || missing_tools+=("$tool")
 done
 if [ ${#missing_tools[@]} -ne 0 ]; then
@@ -180,7 +181,8 @@ needs_depends() {
 # /sbin, which is not on an ordinary user's PATH.
 resolved=$(ldd "$binary")
 for lib in $needed; do
-    needs_depends "$lib" "$(awk -v l="$lib" '$1 == l && $2 == "=>" { print $3; exit }' <<<"$resolved")"
+    file=$(awk -v l="$lib" '$1 == l && $2 == "=>" { print $3; exit }' <<<"$resolved")
+    needs_depends "$lib" "$file"
 done
 plugin=$(owner_of '*/qt6/plugins/platforms/libqxcb.so')
 if [ -z "$plugin" ]; then
@@ -207,7 +209,8 @@ if [ -z "$wayland" ]; then
 elif ! names_or_pulls "$recommends" "$wayland"; then
     problems+=("the Wayland platform plugin comes from $wayland, which Recommends does not name (Recommends: $(field Recommends))")
 fi
-grep -qx qt6-wayland <<<"$depends" && problems+=("qt6-wayland is a dependency, not a recommendation")
+grep -qx qt6-wayland <<<"$depends" &&
+    problems+=("qt6-wayland is a dependency, not a recommendation")
 check "Recommends names the package of Qt's Wayland plugin" "${problems[@]}"
 
 # --- Icons ------------------------------------------------------------------------------
@@ -260,7 +263,8 @@ metainfo=$root/usr/share/metainfo/$id.metainfo.xml
 out=$(appstreamcli validate --no-net "$metainfo" 2>&1)
 rc=$?
 findings=$(grep -E '^[EW]: ' <<<"$out" | grep -v ': url-homepage-missing$')
-if [ $rc -eq 0 ] || { [ -z "$findings" ] && grep -qE '^W: .*: url-homepage-missing$' <<<"$out"; }; then
+homepage_only=$(grep -E '^W: .*: url-homepage-missing$' <<<"$out")
+if [ $rc -eq 0 ] || { [ -z "$findings" ] && [ -n "$homepage_only" ]; }; then
     pass "appstreamcli validate --no-net"
 else
     fail "appstreamcli validate --no-net" "$out"
