@@ -1,5 +1,5 @@
 # The two set-up commands: `make run` and `make test`. Both install what is
-# missing first, so they work on a fresh Debian 12 machine; `make run` needs
+# missing first, so they work on a fresh Debian 12 or 13 machine; `make run` needs
 # only what building and running need (tools/packages.txt), the test and
 # benchmark targets also what testing needs (tools/packages-test.txt).
 BUILD_DIR ?= build

@@ -3,6 +3,7 @@
 
 #include "x_probe.h"
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
+#include <ratio>
 #include <vector>
 
 namespace veltrano::bench {

@@ -5,7 +5,9 @@
 #include "forms/home/home_forms.h"
 #include "forms/species/species_forms.h"
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 
 namespace veltrano {
 

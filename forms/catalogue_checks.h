@@ -7,6 +7,7 @@
 #include "runtime/catalogue.h"
 #include "runtime/form_model.h"
 
+#include <cstddef>
 #include <span>
 #include <string_view>
 #include <type_traits>

@@ -1,5 +1,8 @@
 #include "runtime/form_manager.h"
 
+#include <string_view>
+#include <vector>
+
 namespace veltrano {
 
 FormManager::FormManager(const Catalogue &catalogue, WindowSystem &windows)

@@ -1,5 +1,9 @@
 #include "runtime/text_layout.h"
 
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
 namespace veltrano {
 
 namespace {

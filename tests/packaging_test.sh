@@ -7,7 +7,8 @@
 #
 # Nothing is installed: the package is unpacked with dpkg -x into a scratch folder, which is
 # removed at the end along with everything cpack wrote. Needs no network.
-# Debian packages: cmake, dpkg-dev, binutils, file, desktop-file-utils, appstream, lintian.
+# Debian packages: cmake, dpkg-dev, binutils, file, desktop-file-utils, appstream, lintian,
+# fontconfig.
 set -u
 
 if [ $# -ne 1 ] || [ ! -f "$1/CPackConfig.cmake" ]; then
@@ -33,7 +34,8 @@ finish() {
 }
 
 missing_tools=()
-for tool in "$cpack" dpkg-deb dpkg-query readelf desktop-file-validate appstreamcli lintian; do
+for tool in "$cpack" dpkg-deb dpkg-query readelf desktop-file-validate appstreamcli lintian \
+    fc-match; do
     command -v "$tool" >/dev/null 2>&1 || missing_tools+=("$tool")
 done
 if [ ${#missing_tools[@]} -ne 0 ]; then
@@ -80,15 +82,23 @@ done
     problems+=("file name $(basename "$deb")")
 check "control fields" "${problems[@]}"
 
-# Depends: the Qt libraries, what Qt loads behind the linker's back, and the fonts the
-# forms' faces map to.
-depends=$(field Depends | tr ',' '\n' | sed 's/^ *//; s/ *(.*//; s/ *$//')
-in_depends() { grep -qx -- "$1" <<<"$depends"; }
-problems=()
-for p in libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins fonts-liberation2 fonts-dejavu-core libc6; do
-    in_depends "$p" || problems+=("missing $p")
-done
-check "Depends names the runtime packages" "${problems[@]}"
+# Depends and Recommends as lists of package names. What they must name is read from this
+# machine below (the libraries the binary links, the plugins and fonts Qt loads), so the
+# check holds whatever a Debian release calls its packages.
+names() { tr ',|' '\n\n' | sed 's/^ *//; s/ *(.*//; s/:.*//; s/ *$//' | sed '/^$/d'; }
+depends=$(field Depends | names)
+recommends=$(field Recommends | names)
+# Whether a list names the package, or names one that depends on it: a transitional package
+# (fonts-liberation2 on Debian 13) or one that pulls a library in (qt6-wayland).
+names_or_pulls() {
+    local list=$1 pkg=$2 p
+    grep -qx -- "$pkg" <<<"$list" && return 0
+    for p in $list; do
+        dpkg-query -W -f='${Depends}\n' "$p" 2>/dev/null | names | grep -qx -- "$pkg" && return 0
+    done
+    return 1
+}
+in_depends() { names_or_pulls "$depends" "$1"; }
 
 # --- Contents ---------------------------------------------------------------------------
 dpkg-deb -c "$deb" >"$scratch/contents"
@@ -157,17 +167,22 @@ library_owner() {
         [ -n "$pkg" ] && { echo "$pkg"; return; }
     done
 }
+# needs_depends WHAT FILE: the package that holds FILE, what the program needs for WHAT,
+# must be one Depends names.
+needs_depends() {
+    local pkg=${2:+$(library_owner "$2")}
+    if [ -z "$pkg" ]; then
+        problems+=("$1: no installed package holds ${2:-it}")
+    elif ! in_depends "$pkg"; then
+        problems+=("$1 comes from $pkg ($2), which Depends does not name")
+    fi
+}
 # The loader's own answer for where each library is, as ldd reports it: ldconfig lives in
 # /sbin, which is not on an ordinary user's PATH.
 resolved=$(ldd "$binary")
 for lib in $needed; do
     file=$(awk -v l="$lib" '$1 == l && $2 == "=>" { print $3; exit }' <<<"$resolved")
-    pkg=${file:+$(library_owner "$file")}
-    if [ -z "$pkg" ]; then
-        problems+=("$lib: no installed package holds it")
-    elif ! in_depends "$pkg"; then
-        problems+=("$lib comes from $pkg, which Depends does not name")
-    fi
+    needs_depends "$lib" "$file"
 done
 plugin=$(owner_of '*/qt6/plugins/platforms/libqxcb.so')
 if [ -z "$plugin" ]; then
@@ -177,16 +192,25 @@ elif ! in_depends "$plugin"; then
 fi
 check "Depends covers every linked library and the platform plugin" "${problems[@]}"
 
-# Qt's Wayland plugin is recommended: needed only where no X display exists.
-recommends=$(field Recommends | tr ',' '\n' | sed 's/^ *//; s/ *(.*//; s/ *$//')
+# The faces the forms' fonts are mapped to (runtime/qt/fonts.cpp), in each style the forms
+# use them in (forms/fonts.h), as fontconfig finds them for Qt.
 problems=()
-wayland=$(owner_of '*/qt6/plugins/platforms/libqwayland-generic.so')
+for face in "Liberation Sans" "Liberation Mono:bold:italic" "DejaVu Sans:oblique"; do
+    needs_depends "$face" "$(fc-match -f '%{file}' "$face")"
+done
+check "Depends covers the font of every face the forms use" "${problems[@]}"
+
+# Qt's Wayland plugin is recommended: needed only where no X display exists.
+problems=()
+# Found by its file name pattern: libqwayland-generic.so up to Qt 6.9, libqwayland.so after.
+wayland=$(owner_of '*/qt6/plugins/platforms/libqwayland*.so')
 if [ -z "$wayland" ]; then
     problems+=("no installed package holds the Wayland platform plugin")
-elif ! grep -qx -- "$wayland" <<<"$recommends"; then
+elif ! names_or_pulls "$recommends" "$wayland"; then
     problems+=("the Wayland platform plugin comes from $wayland, which Recommends does not name (Recommends: $(field Recommends))")
 fi
-in_depends qt6-wayland && problems+=("qt6-wayland is a dependency, not a recommendation")
+grep -qx qt6-wayland <<<"$depends" &&
+    problems+=("qt6-wayland is a dependency, not a recommendation")
 check "Recommends names the package of Qt's Wayland plugin" "${problems[@]}"
 
 # --- Icons ------------------------------------------------------------------------------
@@ -233,7 +257,14 @@ check "menu entry starts the installed binary with the installed icon" "${proble
 
 # --- AppStream --------------------------------------------------------------------------
 metainfo=$root/usr/share/metainfo/$id.metainfo.xml
-if out=$(appstreamcli validate --no-net "$metainfo" 2>&1); then
+# The publisher has no web site: the program's own texts give only a postal address, so
+# the metainfo names no homepage, and AppStream 1.0's warning that it has none
+# (url-homepage-missing) is the one finding let through. Any other warning or error fails.
+out=$(appstreamcli validate --no-net "$metainfo" 2>&1)
+rc=$?
+findings=$(grep -E '^[EW]: ' <<<"$out" | grep -v ': url-homepage-missing$')
+homepage_only=$(grep -E '^W: .*: url-homepage-missing$' <<<"$out")
+if [ $rc -eq 0 ] || { [ -z "$findings" ] && [ -n "$homepage_only" ]; }; then
     pass "appstreamcli validate --no-net"
 else
     fail "appstreamcli validate --no-net" "$out"

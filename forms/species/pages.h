@@ -6,6 +6,7 @@
 #include "forms/species/species_page.h"
 
 #include <array>
+#include <string_view>
 
 namespace veltrano {
 

@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <string_view>
+
 namespace veltrano::qt {
 
 class FormWindow;

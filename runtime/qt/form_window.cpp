@@ -8,6 +8,7 @@
 #include "runtime/qt/push_button.h"
 #include "runtime/qt/units.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -16,7 +17,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstddef>
 #include <functional>
+#include <vector>
 
 namespace veltrano::qt {
 
@@ -27,10 +30,7 @@ namespace {
 // application's palette and so the standard button look on any back colour.
 class ClientArea final : public QWidget {
 public:
-    ClientArea(QColor back, QWidget *parent) : QWidget(parent), back_(back)
-    {
-        setAttribute(Qt::WA_OpaquePaintEvent);
-    }
+    explicit ClientArea(QColor back) : back_(back) { setAttribute(Qt::WA_OpaquePaintEvent); }
 
 protected:
     void paintEvent(QPaintEvent *event) override { QPainter(this).fillRect(event->rect(), back_); }
@@ -62,7 +62,9 @@ FormWindow::FormWindow(const FormDef &def, WindowEvents &events) : def_(def), ev
             buildMenu(nullptr, item);
         layout->setMenuBar(menuBar_);
     }
-    client_ = new ClientArea(toQColor(def.back), this);
+    // Assistive technology knows the client area as the window's clientArea(),
+    // so it is parented (by the layout) only once it is that.
+    client_ = new ClientArea(toQColor(def.back));
     layout->addWidget(client_);
     buildControls();
 
@@ -74,7 +76,14 @@ void FormWindow::buildMenu(QMenu *parent, const MenuItemDef &item)
 {
     const QString caption = toQString(item.caption);
     if (!item.children.empty()) {
-        QMenu *menu = parent ? parent->addMenu(caption) : menuBar_->addMenu(caption);
+        // Made whole before it is parented, as the controls are.
+        auto *menu = new QMenu(caption);
+        QWidget *owner = parent ? static_cast<QWidget *>(parent) : menuBar_;
+        menu->setParent(owner, menu->windowFlags());
+        if (parent)
+            parent->addMenu(menu);
+        else
+            menuBar_->addMenu(menu);
         for (const MenuItemDef &child : item.children)
             buildMenu(menu, child);
         return;

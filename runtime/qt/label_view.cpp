@@ -9,8 +9,11 @@
 
 namespace veltrano::qt {
 
-LabelView::LabelView(const ControlDef &def, QWidget *parent) : QLabel(parent), def_(def)
+LabelView::LabelView(const ControlDef &def, QWidget *parent) : QLabel(nullptr), def_(def)
 {
+    // Parented only now that it is whole: Qt may ask for a widget's
+    // accessible interface the moment it has a parent, and keeps the answer.
+    setParent(parent);
     setFont(def.font ? toQFont(*def.font) : defaultFont());
     setTextFormat(Qt::PlainText);
     setText(toQString(def.caption));

@@ -1,13 +1,17 @@
 #include "runtime/qt/menu_bar.h"
 
+#include <QAction>
 #include <QMenu>
 #include <QShortcut>
 #include <QStyleOptionMenuItem>
 
 namespace veltrano::qt {
 
-MenuBar::MenuBar(QWidget *window) : QMenuBar(window)
+MenuBar::MenuBar(QWidget *window)
 {
+    // Parented only now that it is whole: Qt may ask for a widget's
+    // accessible interface the moment it has a parent, and keeps the answer.
+    setParent(window);
     // F10 is the menu key of GNOME, KDE and Windows alike; Qt binds it to
     // nothing here. It is the only key added.
     auto *f10 = new QShortcut(QKeySequence(Qt::Key_F10), window);

@@ -6,12 +6,18 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <functional>
+#include <utility>
+
 namespace veltrano::qt {
 
 PictureView::PictureView(const ControlDef &def, std::function<void()> onClick, QWidget *parent)
-    : QWidget(parent), def_(def), onClick_(std::move(onClick)),
+    : def_(def), onClick_(std::move(onClick)),
       picture_(def.picture ? picture(*def.picture) : QPixmap())
 {
+    // Parented only now that it is whole: Qt may ask for a widget's
+    // accessible interface the moment it has a parent, and keeps the answer.
+    setParent(parent);
     setFocusPolicy(Qt::NoFocus);
     QRect r = toPixels(def.rect);
     if (!def.stretch && !picture_.isNull())

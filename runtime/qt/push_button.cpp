@@ -8,6 +8,7 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
+#include <string_view>
 #include <vector>
 
 namespace veltrano::qt {
@@ -34,8 +35,11 @@ QStringList layoutCaption(std::string_view caption, const QFont &font, int room)
 
 }  // namespace
 
-PushButton::PushButton(const ControlDef &def, QWidget *parent) : QPushButton(parent), def_(def)
+PushButton::PushButton(const ControlDef &def, QWidget *parent) : QPushButton(nullptr), def_(def)
 {
+    // Parented only now that it is whole: Qt may ask for a widget's
+    // accessible interface the moment it has a parent, and keeps the answer.
+    setParent(parent);
     setFont(def.font ? toQFont(*def.font) : defaultFont());
     setText(toQString(def.caption));
     if (!def.accessibleName.empty())

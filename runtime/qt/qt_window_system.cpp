@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QEventLoop>
 
+#include <vector>
+
 namespace veltrano::qt {
 
 QtWindowSystem::~QtWindowSystem()

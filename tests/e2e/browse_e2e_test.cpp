@@ -1,6 +1,11 @@
 // The browsing windows and species pages under a real window manager.
 #include "e2e_support.h"
 
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace veltrano::e2e {
 namespace {
 

@@ -10,13 +10,14 @@
 #include <QPoint>
 #include <QTemporaryDir>
 
-#include <iostream>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
+#include <iostream>
 #include <optional>
+#include <string_view>
 
 namespace veltrano::e2e {
 

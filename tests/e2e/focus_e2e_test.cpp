@@ -5,6 +5,12 @@
 
 #include "pixels.h"
 
+#include <functional>
+#include <iostream>
+#include <ostream>
+#include <string>
+#include <string_view>
+
 namespace veltrano::e2e {
 namespace {
 

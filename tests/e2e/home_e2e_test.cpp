@@ -2,6 +2,10 @@
 // About box and the three ways to end.
 #include "e2e_support.h"
 
+#include <functional>
+#include <ostream>
+#include <string>
+
 namespace veltrano::e2e {
 namespace {
 

@@ -2,6 +2,8 @@
 // binary; afterwards it still answers and ends cleanly.
 #include "e2e_support.h"
 
+#include <iostream>
+#include <iterator>
 #include <random>
 
 namespace veltrano::e2e {

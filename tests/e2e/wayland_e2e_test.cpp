@@ -5,7 +5,18 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QLibraryInfo>
+#include <QPluginLoader>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
 
 namespace veltrano::e2e {
 namespace {
@@ -174,14 +185,46 @@ struct PluginCase {
 
 void PrintTo(const PluginCase &c, std::ostream *os) { *os << c.name; }
 
+// The platform keys a plugin file declares, read as Qt reads them: the
+// Wayland plugin is known by its key, whatever Qt's release names its file.
+QStringList keysOf(const QString &file)
+{
+    QStringList keys;
+    const QJsonObject meta =
+        QPluginLoader(file).metaData().value(QStringLiteral("MetaData")).toObject();
+    for (const QJsonValue &k : meta.value(QStringLiteral("Keys")).toArray())
+        keys << k.toString().toLower();
+    return keys;
+}
+
+// The first file of Qt's platform plugin folder whose keys pass `wanted`.
+QString pluginWith(const QDir &platforms, const std::function<bool(const QStringList &)> &wanted)
+{
+    for (const QString &file : platforms.entryList({QStringLiteral("*.so")}, QDir::Files)) {
+        if (wanted(keysOf(platforms.filePath(file))))
+            return platforms.filePath(file);
+    }
+    return {};
+}
+
+bool offersWayland(const QStringList &keys)
+{
+    return std::any_of(keys.begin(), keys.end(),
+                       [](const QString &k) { return k.startsWith(QLatin1String("wayland")); });
+}
+
 class WaylandPlugin : public testing::TestWithParam<PluginCase> {};
 
 TEST_P(WaylandPlugin, TheProgramStartsWhereQtFindsItAndElseNamesThePackage)
 {
     const PluginCase &c = GetParam();
     const QDir system(QLibraryInfo::path(QLibraryInfo::PluginsPath));
-    const QString generic = system.filePath(QStringLiteral("platforms/libqwayland-generic.so"));
-    ASSERT_TRUE(QFileInfo::exists(generic)) << "qt6-wayland is not installed";
+    const QDir platforms(system.filePath(QStringLiteral("platforms")));
+    const QString generic = pluginWith(platforms, [](const QStringList &keys) {
+        return keys.contains(QStringLiteral("wayland"));
+    });
+    ASSERT_FALSE(generic.isEmpty()) << "qt6-wayland is not installed";
+    const QString genericName = QFileInfo(generic).fileName();
     QTemporaryDir root;
     const QDir r(root.path());
     ASSERT_TRUE(r.mkpath(QStringLiteral("bin")) && r.mkpath(QStringLiteral("plugins/platforms")));
@@ -195,9 +238,8 @@ TEST_P(WaylandPlugin, TheProgramStartsWhereQtFindsItAndElseNamesThePackage)
         if (sub != QLatin1String("platforms"))
             QFile::link(system.filePath(sub), r.filePath(QStringLiteral("plugins/") + sub));
     }
-    const QDir platforms(system.filePath(QStringLiteral("platforms")));
     for (const QString &file : platforms.entryList({QStringLiteral("*.so")}, QDir::Files)) {
-        if (!file.startsWith(QLatin1String("libqwayland")))
+        if (!offersWayland(keysOf(platforms.filePath(file))))
             QFile::link(platforms.filePath(file),
                         r.filePath(QStringLiteral("plugins/platforms/") + file));
     }
@@ -213,29 +255,35 @@ TEST_P(WaylandPlugin, TheProgramStartsWhereQtFindsItAndElseNamesThePackage)
     switch (c.put) {
     case Put::Nothing:
         break;
-    case Put::EglVariantOnly:
-        put(system.filePath(QStringLiteral("platforms/libqwayland-egl.so")),
-            QStringLiteral("plugins/platforms/libqwayland-egl.so"));
+    case Put::EglVariantOnly: {
+        // Qt 6.10 and later have one Wayland plugin with every Wayland key.
+        const QString egl = pluginWith(platforms, [](const QStringList &keys) {
+            return offersWayland(keys) && !keys.contains(QStringLiteral("wayland"));
+        });
+        if (egl.isEmpty())
+            GTEST_SKIP() << "this Qt has no Wayland plugin without the plain wayland key";
+        put(egl, QStringLiteral("plugins/platforms/") + QFileInfo(egl).fileName());
         break;
+    }
     case Put::ImpostorByName:
         put(system.filePath(QStringLiteral("platforms/libqxcb.so")),
-            QStringLiteral("plugins/platforms/libqwayland-generic.so"));
+            QStringLiteral("plugins/platforms/") + genericName);
         break;
     case Put::InQtsFolder:
-        put(generic, QStringLiteral("plugins/platforms/libqwayland-generic.so"));
+        put(generic, QStringLiteral("plugins/platforms/") + genericName);
         break;
     case Put::OnPluginPath:
-        put(generic, QStringLiteral("extra/platforms/libqwayland-generic.so"));
+        put(generic, QStringLiteral("extra/platforms/") + genericName);
         env.insert(QStringLiteral("QT_PLUGIN_PATH"),
                    QStringLiteral("/nonexistent:") + r.filePath(QStringLiteral("extra")));
         break;
     case Put::InPlatformPluginPath:
-        put(generic, QStringLiteral("direct/libqwayland-generic.so"));
+        put(generic, QStringLiteral("direct/") + genericName);
         env.insert(QStringLiteral("QT_QPA_PLATFORM_PLUGIN_PATH"),
                    r.filePath(QStringLiteral("direct")));
         break;
     case Put::BesideTheProgram:
-        put(generic, QStringLiteral("bin/platforms/libqwayland-generic.so"));
+        put(generic, QStringLiteral("bin/platforms/") + genericName);
         break;
     }
 

@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <chrono>
+#include <memory>
+
 namespace veltrano::e2e {
 
 using namespace std::chrono_literals;

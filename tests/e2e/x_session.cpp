@@ -9,7 +9,11 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace veltrano::e2e {
 
@@ -25,12 +29,11 @@ using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
 // Where a process is waiting, for a failure message.
 QString whereIs(qint64 pid)
 {
-    QFile wchan(QStringLiteral("/proc/%1/wchan").arg(pid));
-    QFile syscall(QStringLiteral("/proc/%1/syscall").arg(pid));
-    wchan.open(QIODevice::ReadOnly);
-    syscall.open(QIODevice::ReadOnly);
-    QString where =
-        QString::fromLatin1(wchan.readAll() + ", system call " + syscall.readAll().trimmed());
+    const auto read = [pid](const char *name) {
+        QFile f(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(name)));
+        return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray("(unreadable)");
+    };
+    QString where = QString::fromLatin1(read("wchan") + ", system call " + read("syscall"));
     // Its stack too, where a debugger is at hand.
     QProcess gdb;
     gdb.start(QStringLiteral("gdb"), {"-p", QString::number(pid), "-batch", "-ex", "bt 12"});

@@ -8,6 +8,8 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QChildEvent>
+#include <QEvent>
 #include <QMenuBar>
 
 #include "no_events.h"
@@ -15,14 +17,45 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <set>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
 
 namespace veltrano::testing_support {
 namespace {
 
-class Accessible : public testing::TestWithParam<const FormDef *> {};
-
 QAccessibleInterface *accessible(QObject *o) { return QAccessible::queryAccessibleInterface(o); }
+
+// Asks for the accessible interface of every object the moment it is given
+// a parent, as some Qt releases do themselves, while it may still be in its
+// base class's constructor. Qt keeps the first interface made for an
+// object, so whatever is asked later gets that one.
+class AskedAsParented final : public QObject {
+public:
+    AskedAsParented() { QCoreApplication::instance()->installEventFilter(this); }
+    ~AskedAsParented() override { QCoreApplication::instance()->removeEventFilter(this); }
+    AskedAsParented(const AskedAsParented &) = delete;
+    AskedAsParented &operator=(const AskedAsParented &) = delete;
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildAdded)
+            accessible(static_cast<QChildEvent *>(event)->child());
+        return false;
+    }
+};
+
+// Each form's window, with its interfaces asked for once it is built or
+// each as its widget is parented.
+class Accessible : public testing::TestWithParam<std::tuple<const FormDef *, bool>> {
+protected:
+    const FormDef &form() const { return *std::get<0>(GetParam()); }
+    std::optional<AskedAsParented> asker_ =
+        std::get<1>(GetParam()) ? std::make_optional<AskedAsParented>() : std::nullopt;
+};
 
 bool pressable(QAccessibleInterface *a)
 {
@@ -32,7 +65,7 @@ bool pressable(QAccessibleInterface *a)
 
 TEST_P(Accessible, EveryControlAndTheWindowSayWhatTheyAre)
 {
-    const FormDef &f = *GetParam();
+    const FormDef &f = form();
     NoEvents events;
     qt::FormWindow w(f, events);
     QAccessibleInterface *win = accessible(&w);
@@ -80,7 +113,7 @@ TEST_P(Accessible, EveryControlAndTheWindowSayWhatTheyAre)
 // once.
 TEST_P(Accessible, ChildrenComeInReadingOrder)
 {
-    const FormDef &f = *GetParam();
+    const FormDef &f = form();
     NoEvents events;
     qt::FormWindow w(f, events);
     QAccessibleInterface *client = accessible(w.clientArea());
@@ -105,9 +138,13 @@ TEST_P(Accessible, ChildrenComeInReadingOrder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, Accessible,
-                         testing::ValuesIn(catalogue().forms.begin(), catalogue().forms.end()),
-                         [](const testing::TestParamInfo<const FormDef *> &info) {
-                             return std::string(info.param->name);
+                         testing::Combine(testing::ValuesIn(catalogue().forms.begin(),
+                                                            catalogue().forms.end()),
+                                          testing::Bool()),
+                         [](const testing::TestParamInfo<std::tuple<const FormDef *, bool>> &info) {
+                             return std::string(std::get<0>(info.param)->name) +
+                                    (std::get<1>(info.param) ? "_AskedAsParented"
+                                                             : "_AskedOnceBuilt");
                          });
 
 // While the About box is up, Form1's buttons, pictures and menu items say
@@ -169,8 +206,12 @@ TEST(Accessible, ABlockedWindowRefusesEveryPressAndThenTakesThemAgain)
 
 // Items that open a submenu say so in the states Qt passes on to AT-SPI;
 // commands do not.
-TEST(Accessible, MenuItemsThatOpenASubmenuSaySo)
+class MenuItems : public testing::TestWithParam<bool> {};
+
+TEST_P(MenuItems, ThoseThatOpenASubmenuSaySo)
 {
+    std::optional<AskedAsParented> asker =
+        GetParam() ? std::make_optional<AskedAsParented>() : std::nullopt;
     NoEvents events;
     qt::FormWindow w(*catalogue().find("Form1"), events);
     int submenus = 0, commands = 0;
@@ -193,10 +234,18 @@ TEST(Accessible, MenuItemsThatOpenASubmenuSaySo)
             walk(c);
         }
     };
-    walk(accessible(w.menuBar()));
+    QAccessibleInterface *bar = accessible(w.menuBar());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->role(), QAccessible::MenuBar);
+    walk(bar);
     EXPECT_GT(submenus, 0);
     EXPECT_GT(commands, submenus);
 }
+
+INSTANTIATE_TEST_SUITE_P(Form1, MenuItems, testing::Bool(),
+                         [](const testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "AskedAsParented" : "AskedOnceBuilt");
+                         });
 
 TEST(Accessible, SpeechFoldsTheRunsOfATitleButTheLabelKeepsThem)
 {

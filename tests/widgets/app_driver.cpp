@@ -14,6 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
 namespace veltrano::testing_support {
 
 AppDriver::AppDriver(const Catalogue &catalogue) : manager_(catalogue, windows_) {}

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QObject>
 
+#include <cstddef>
 #include <functional>
 #include <initializer_list>
 #include <string>

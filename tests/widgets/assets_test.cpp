@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ios>
 #include <span>
 
 namespace veltrano {

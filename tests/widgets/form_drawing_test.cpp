@@ -8,7 +8,14 @@
 
 #include "no_events.h"
 
+#include <QIcon>
+#include <QImage>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
 
 namespace veltrano::testing_support {
 namespace {

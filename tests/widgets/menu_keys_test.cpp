@@ -5,6 +5,7 @@
 #include "app_driver.h"
 #include "pixels.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -12,6 +13,9 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <string_view>
+#include <vector>
 
 namespace veltrano::testing_support {
 namespace {

@@ -21,11 +21,18 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <ios>
+#include <iostream>
 #include <map>
 #include <random>
 #include <set>
-#include <iostream>
 #include <sstream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace veltrano::testing_support {
 namespace {

@@ -2,9 +2,18 @@
 // them: one window per opening, and nothing reaches a window that is gone.
 #include "app_driver.h"
 
+#include <QWindow>
 #include <qpa/qwindowsysteminterface.h>
 
 #include <gtest/gtest.h>
+
+#include <cstddef>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace veltrano::testing_support {
 namespace {

@@ -13,7 +13,9 @@
 #include <QFontMetricsF>
 #include <QString>
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace veltrano {
