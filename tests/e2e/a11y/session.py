@@ -216,8 +216,8 @@ class Session:
             raise RuntimeError("no accessibility bus")
         Atspi.init()
 
-    def start_program(self):
-        self.program = self.spawn([self.binary])
+    def start_program(self, **kw):
+        self.program = self.spawn([self.binary], **kw)
         return self.program
 
     def close(self):
