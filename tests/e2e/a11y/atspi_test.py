@@ -1,6 +1,7 @@
 """The real program on a real AT-SPI bus, read and driven as a screen
 reader does: roles, the modal state and names of the windows, the pictures'
-press action, blocked windows and the untitled list's name.
+press action, where menu titles and items are on the screen, blocked
+windows and the untitled list's name.
 
 Each test starts its own X server, window manager, accessibility bus and
 program, inside a session bus of its own: `atspi_test.py --each` runs them
@@ -15,8 +16,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from session import (Atspi, GLib, Session, action_names, descendants, do_action,  # noqa: E402
-                     find, role, run_isolated, states, wait_for)
+from session import (Atspi, GLib, Session, action_names, children, descendants,  # noqa: E402
+                     do_action, extents, find, role, run_isolated, states, wait_for)
 
 BINARY = os.environ.get("VELTRANO_BINARY", "")
 MAIN = "Veltrano DR-2"
@@ -112,6 +113,62 @@ class Pictures(ProgramTest):
             w = self.press(image, page)
             self.assertEqual(role(w), Atspi.Role.DIALOG)
             self.back(w, MAIN)
+
+
+class MenuPlaces(ProgramTest):
+    """Screen readers' mouse review and magnifiers go by the extents of the
+    menu bar's titles and of the items of an open menu: they must be where
+    the title or item is drawn on the screen."""
+
+    def open_menu(self, title):
+        """Clicks the middle of a title; its menu, once open."""
+        self.s.click_at(*extents(title).middle())
+        [menu] = children(title, Atspi.Role.POPUP_MENU)
+        self.assertTrue(wait_for(lambda: "showing" in states(menu), TIMEOUT),
+                        f"a click at the middle of {title.get_name()} {extents(title)} "
+                        "opened no menu")
+        return menu
+
+    def assert_items_inside(self, menu, name):
+        box = extents(menu)
+        items = children(menu, Atspi.Role.MENU_ITEM)
+        self.assertTrue(items, name)
+        for item in items:
+            self.assertTrue(extents(item).inside(box),
+                            f"{name} > {item.get_name()} at {extents(item)}, "
+                            f"outside its menu at {box}")
+        return items
+
+    def test_titles_and_items_of_open_menus_are_placed_on_the_screen(self):
+        main = self.past_notice()
+        [bar] = children(main, Atspi.Role.MENU_BAR)
+        bar_box = extents(bar)
+        self.assertTrue(bar_box.inside(extents(main)), (bar_box, extents(main)))
+        # Below the title bar, so places measured from the menu bar rather
+        # than from the screen cannot pass for right.
+        self.assertGreater(bar_box.y, 0)
+        titles = children(bar, Atspi.Role.MENU_ITEM)
+        self.assertEqual([t.get_name() for t in titles], ["File", "View", "Window"])
+        for title in titles:
+            self.assertTrue(extents(title).inside(bar_box),
+                            f"{title.get_name()} at {extents(title)}, outside its bar at "
+                            f"{bar_box}")
+            menu = self.open_menu(title)
+            self.assertGreaterEqual(extents(menu).y, bar_box.y + bar_box.height)
+            for item in self.assert_items_inside(menu, title.get_name()):
+                # The pointer at an item's middle selects that item, and
+                # opens its submenu, whose items lie inside it in turn.
+                self.s.point_at(*extents(item).middle())
+                self.assertTrue(wait_for(lambda: "focused" in states(item), TIMEOUT),
+                                f"pointing at the middle of {item.get_name()} "
+                                f"{extents(item)} selected another item")
+                for sub in children(item, Atspi.Role.POPUP_MENU):
+                    self.assertTrue(wait_for(lambda: "showing" in states(sub), TIMEOUT),
+                                    item.get_name())
+                    self.assert_items_inside(sub, item.get_name())
+            # A click on the title again closes its menu.
+            self.s.click_at(*extents(title).middle())
+            self.assertTrue(wait_for(lambda: "showing" not in states(menu), TIMEOUT))
 
 
 class Blocked(ProgramTest):

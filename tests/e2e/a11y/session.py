@@ -8,6 +8,7 @@ started here is stopped by process id when the session closes.
 """
 
 import atexit
+import collections
 import ctypes
 import os
 import signal
@@ -270,6 +271,12 @@ class Session:
         if wid:
             self.tool(["wmctrl", "-i", "-c", wid])
 
+    def point_at(self, x, y):
+        self.tool(["xdotool", "mousemove", str(x), str(y)])
+
+    def click_at(self, x, y):
+        self.tool(["xdotool", "mousemove", str(x), str(y), "click", "1"])
+
     def key(self, *keys):
         self.tool(["xdotool", "key"] + list(keys))
 
@@ -329,6 +336,29 @@ def role(accessible):
     """The role as its Atspi.Role value: the names differ between releases
     of the accessibility library ("push button" became "button")."""
     return accessible.get_role()
+
+
+class Box(collections.namedtuple("Box", "x y width height")):
+    """An accessible's extents on the screen."""
+
+    def inside(self, other):
+        return (self.width > 0 and self.height > 0 and other.x <= self.x and
+                other.y <= self.y and self.x + self.width <= other.x + other.width and
+                self.y + self.height <= other.y + other.height)
+
+    def middle(self):
+        return self.x + self.width // 2, self.y + self.height // 2
+
+
+def extents(accessible):
+    e = accessible.get_extents(Atspi.CoordType.SCREEN)
+    return Box(e.x, e.y, e.width, e.height)
+
+
+def children(accessible, kind=None):
+    """The children, or those with the Atspi.Role given."""
+    out = [accessible.get_child_at_index(i) for i in range(accessible.get_child_count())]
+    return [c for c in out if c is not None and (kind is None or role(c) == kind)]
 
 
 def descendants(accessible):
