@@ -202,10 +202,12 @@ def check(root, quote):
                 if accessible is None or not do_action(accessible, "Press"):
                     failures.append(f"could not press {accessible and accessible.get_name()}")
 
-            def back(keys, to):
+            def tab():
+                s.key("Tab")
+
+            def back(to):
                 def go():
-                    for k in keys:
-                        s.key(k)
+                    s.key("space")
                     if not s.wait_for_active(to):
                         failures.append(f"back to {to}: not reached")
                 return go
@@ -228,21 +230,26 @@ def check(root, quote):
                      [window(medium, "dialog", CLICK), button("Eartheater")]),
                     ("species page by keyboard", lambda: s.key("space"),
                      [window(eartheater, "dialog", EARTHEATER), button("Previous Menu")]),
-                    ("back to the list", back(["space"], medium),
+                    ("back to the list", back(medium),
                      [window(medium, "dialog", CLICK), button("Eartheater")]),
-                    ("back to the sizes", back(["Tab", "space"], "Size of Cichlid"),
+                    ("to the list's way back", tab, [button("Previous Menu")]),
+                    ("back to the sizes", back("Size of Cichlid"),
                      [window("Size of Cichlid", "dialog"), button("Medium")]),
-                    ("back to the cichlids", back(["Tab", "Tab", "space"], "Cichlids"),
+                    ("next size", tab, [button("Large")]),
+                    ("to the sizes' way back", tab, [button("Previous Menu")]),
+                    ("back to the cichlids", back("Cichlids"),
                      [window("Cichlids", "dialog"), button("South American")]),
-                    ("back to Form1", back(["Tab", "Tab", "space"], MAIN), home_again),
+                    ("next kind", tab, [button("African")]),
+                    ("to the cichlids' way back", tab, [button("Previous Menu")]),
+                    ("back to Form1", back(MAIN), home_again),
                     ("species page from its picture",
                      lambda: press(find(main_window[0], "Albino oscar", Atspi.Role.IMAGE)),
                      [window(oscar, "dialog", OSCAR), button("Previous Menu")]),
-                    ("back from the page", back(["space"], MAIN), home_again),
+                    ("back from the page", back(MAIN), home_again),
                     ("About box",
                      lambda: press(find(main_window[0], "ABOUT", Atspi.Role.PUSH_BUTTON)),
                      [window("About...", "dialog", ABOUT), button("OK")]),
-                    ("back from About", back(["space"], MAIN), home_again),
+                    ("back from About", back(MAIN), home_again),
                     ("untitled list",
                      lambda: press(menu_item(main_window[0], ["View", "Cichlids",
                                                                "South American", "Large",
