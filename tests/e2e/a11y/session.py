@@ -106,12 +106,12 @@ def frames_new_windows(display_name, timeout):
 
     def parent_of(w):
         r, parent = ctypes.c_ulong(), ctypes.c_ulong()
-        children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
-        if not x.XQueryTree(d, w, ctypes.byref(r), ctypes.byref(parent), ctypes.byref(children),
+        kids, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+        if not x.XQueryTree(d, w, ctypes.byref(r), ctypes.byref(parent), ctypes.byref(kids),
                             ctypes.byref(count)):
             return None
-        if children:
-            x.XFree(children)
+        if kids:
+            x.XFree(kids)
         return parent.value
 
     def try_one():
