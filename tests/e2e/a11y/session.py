@@ -8,6 +8,8 @@ started here is stopped by process id when the session closes.
 """
 
 import atexit
+import collections
+import ctypes
 import os
 import signal
 import subprocess
@@ -19,6 +21,13 @@ import gi
 
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
+
+
+# How long a wait for the X server, the window manager or the bus may take
+# before it counts as a failure. Waits end as soon as their condition holds,
+# so this only bounds a failing run; it is long because these tests run side
+# by side on busy machines that may have two cores.
+PATIENCE = 30
 
 
 def wait_for(condition, timeout, step=0.02):
@@ -51,6 +60,77 @@ def run_isolated(args, timeout):
         return code, out.read()
 
 
+_X = []
+
+
+def _xlib():
+    """Xlib through ctypes, loaded once, with the calls used here typed."""
+    if _X:
+        return _X[0]
+    x = ctypes.CDLL("libX11.so.6")
+    display, window = ctypes.c_void_p, ctypes.c_ulong
+    x.XOpenDisplay.restype = display
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XDefaultRootWindow.restype = window
+    x.XDefaultRootWindow.argtypes = [display]
+    x.XCreateSimpleWindow.restype = window
+    x.XCreateSimpleWindow.argtypes = [display, window, ctypes.c_int, ctypes.c_int,
+                                      ctypes.c_uint, ctypes.c_uint, ctypes.c_uint,
+                                      ctypes.c_ulong, ctypes.c_ulong]
+    for name in ("XMapWindow", "XDestroyWindow"):
+        getattr(x, name).argtypes = [display, window]
+    x.XQueryTree.argtypes = [display, window, ctypes.POINTER(window), ctypes.POINTER(window),
+                             ctypes.POINTER(ctypes.POINTER(window)),
+                             ctypes.POINTER(ctypes.c_uint)]
+    x.XFree.argtypes = [ctypes.c_void_p]
+    x.XFlush.argtypes = [display]
+    x.XSync.argtypes = [display, ctypes.c_int]
+    x.XCloseDisplay.argtypes = [display]
+    # Xlib's default answer to an error is to end this process; the handler
+    # must live as long as the library.
+    x.ignore_errors = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(
+        lambda *_: 0)
+    x.XSetErrorHandler(x.ignore_errors)
+    _X.append(x)
+    return x
+
+
+def frames_new_windows(display_name, timeout):
+    """Whether the window manager on the display puts a frame round a window
+    mapped now, within the time-out."""
+    x = _xlib()
+    d = x.XOpenDisplay(display_name.encode())
+    if not d:
+        return False
+    root = x.XDefaultRootWindow(d)
+
+    def parent_of(w):
+        r, parent = ctypes.c_ulong(), ctypes.c_ulong()
+        kids, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+        if not x.XQueryTree(d, w, ctypes.byref(r), ctypes.byref(parent), ctypes.byref(kids),
+                            ctypes.byref(count)):
+            return None
+        if kids:
+            x.XFree(kids)
+        return parent.value
+
+    def try_one():
+        # A probe mapped too early stays unmanaged for good, so each try
+        # maps a fresh one and gives it a moment to be framed.
+        probe = x.XCreateSimpleWindow(d, root, 0, 0, 10, 10, 0, 0, 0)
+        x.XMapWindow(d, probe)
+        x.XFlush(d)
+        framed = wait_for(lambda: parent_of(probe) not in (None, root), 0.5)
+        x.XDestroyWindow(d, probe)
+        x.XSync(d, 0)
+        return framed
+
+    try:
+        return wait_for(try_one, timeout, step=0)
+    finally:
+        x.XCloseDisplay(d)
+
+
 def _stop(process):
     if process is None or process.poll() is not None:
         return
@@ -76,9 +156,7 @@ class Session:
         self.env.pop("WAYLAND_DISPLAY", None)
         if env:
             self.env.update(env)
-        self.spawn(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        if not wait_for(lambda: self.tool(["wmctrl", "-m"], check=False) is not None, 10):
-            raise RuntimeError("no window manager")
+        self._start_window_manager()
         self._start_bus()
 
     # -- processes -------------------------------------------------------
@@ -91,10 +169,14 @@ class Session:
 
     def _start_x(self):
         # Xvfb picks a free display and writes its number to the descriptor,
-        # so runs side by side never race for one.
+        # so runs side by side never race for one. By default it resets
+        # whenever its last client leaves, refusing whoever connects
+        # meanwhile: the window manager, started just after a wmctrl call had
+        # left, then gave up on the display.
         read, write = os.pipe()
         xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24", "-noreset",
+             "-nolisten", "tcp"],
             pass_fds=(write,), stderr=subprocess.DEVNULL)
         self.processes.append(xvfb)
         os.close(write)
@@ -107,6 +189,21 @@ class Session:
                 number += chunk
         return ":" + number.decode().strip()
 
+    def _start_window_manager(self):
+        wm = self.spawn(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if not wait_for(lambda: wm.poll() is not None or
+                        self.tool(["wmctrl", "-m"], check=False) is not None, PATIENCE):
+            raise RuntimeError(f"openbox did not take display {self.display} "
+                               f"in {PATIENCE} s")
+        if wm.poll() is not None:
+            raise RuntimeError(f"openbox ended with {wm.returncode} on {self.display}")
+        # wmctrl answers once openbox has claimed the screen, which is before
+        # it manages windows: one mapped in between stays unmanaged, a window
+        # that never shows in the window list. A window of our own, framed by
+        # openbox, shows it manages new ones.
+        if not frames_new_windows(self.display, PATIENCE):
+            raise RuntimeError(f"openbox claimed {self.display} but framed no window")
+
     def _start_bus(self):
         # Qt joins the accessibility bus by itself once the session bus says
         # accessibility is on.
@@ -115,13 +212,13 @@ class Session:
         enabled = wait_for(lambda: self.tool(
             ["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path",
              "/org/a11y/bus", "--method", "org.freedesktop.DBus.Properties.Set",
-             "org.a11y.Status", "IsEnabled", "<true>"], check=False) is not None, 10)
+             "org.a11y.Status", "IsEnabled", "<true>"], check=False) is not None, PATIENCE)
         if not enabled:
             raise RuntimeError("no accessibility bus")
         Atspi.init()
 
-    def start_program(self):
-        self.program = self.spawn([self.binary])
+    def start_program(self, **kw):
+        self.program = self.spawn([self.binary], **kw)
         return self.program
 
     def close(self):
@@ -173,6 +270,12 @@ class Session:
         wid = self.window_id(title)
         if wid:
             self.tool(["wmctrl", "-i", "-c", wid])
+
+    def point_at(self, x, y):
+        self.tool(["xdotool", "mousemove", str(x), str(y)])
+
+    def click_at(self, x, y):
+        self.tool(["xdotool", "mousemove", str(x), str(y), "click", "1"])
 
     def key(self, *keys):
         self.tool(["xdotool", "key"] + list(keys))
@@ -230,7 +333,32 @@ def states(accessible):
 
 
 def role(accessible):
-    return accessible.get_role_name()
+    """The role as its Atspi.Role value: the names differ between releases
+    of the accessibility library ("push button" became "button")."""
+    return accessible.get_role()
+
+
+class Box(collections.namedtuple("Box", "x y width height")):
+    """An accessible's extents on the screen."""
+
+    def inside(self, other):
+        return (self.width > 0 and self.height > 0 and other.x <= self.x and
+                other.y <= self.y and self.x + self.width <= other.x + other.width and
+                self.y + self.height <= other.y + other.height)
+
+    def middle(self):
+        return self.x + self.width // 2, self.y + self.height // 2
+
+
+def extents(accessible):
+    e = accessible.get_extents(Atspi.CoordType.SCREEN)
+    return Box(e.x, e.y, e.width, e.height)
+
+
+def children(accessible, kind=None):
+    """The children, or those with the Atspi.Role given."""
+    out = [accessible.get_child_at_index(i) for i in range(accessible.get_child_count())]
+    return [c for c in out if c is not None and (kind is None or role(c) == kind)]
 
 
 def descendants(accessible):
@@ -245,9 +373,11 @@ def descendants(accessible):
     return out
 
 
-def find(accessible, name, role_name=None):
+def find(accessible, name, kind=None):
+    """The first accessible below this one with the name and, if given, the
+    Atspi.Role."""
     for d in descendants(accessible):
-        if d.get_name() == name and (role_name is None or role(d) == role_name):
+        if d.get_name() == name and (kind is None or role(d) == kind):
             return d
     return None
 
