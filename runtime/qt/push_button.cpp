@@ -91,15 +91,16 @@ PushButton::PushButton(const ControlDef &def, QWidget *parent) : QPushButton(par
 
 PushButton::LayoutKey PushButton::layoutKey() const
 {
-    return {.font = font(),
+    return {.text = text(),
+            .font = font(),
             .style = style(),
             .dpi = logicalDpiY(),
             .ratio = devicePixelRatioF(),
             .size = size()};
 }
 
-// Laid out when first asked for and again whenever the font, the style, the
-// screen's density or the size has changed since: every such change repaints
+// Laid out when first asked for and again whenever the caption, the font,
+// the style, the screen's density or the size has changed since: every such change repaints
 // the button, and painting asks.
 const QList<PushButton::CaptionLine> &PushButton::layout() const
 {

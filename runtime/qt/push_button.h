@@ -35,6 +35,7 @@ private:
     // What the lines depend on besides the caption; any change lays them out
     // again.
     struct LayoutKey {
+        QString text;
         QFont font;
         const QStyle *style = nullptr;
         int dpi = 0;
