@@ -159,23 +159,24 @@ TEST_P(ButtonCaptions, BreakOnlyAtSpacesAndAreDrawnCentredLineByLine)
         const std::string at =
             std::string(f.name) + "/" + describe(c.id()) + " at " + std::to_string(dpi) + " dpi";
         const QStringList lines = button.captionLines();
-        if (dpi == 96) {
-            EXPECT_EQ(joined(lines), joined(expectedAt96(f, c))) << at;
-        }
+        // Where the lines are known, the glyphs are checked against them.
+        const QStringList expected = dpi == 96 ? expectedAt96(f, c) : lines;
+        EXPECT_EQ(joined(lines), joined(expected)) << at;
         expectBrokenAtSpaces(qt::toQString(c.caption), lines, at);
 
         if (QWidget *had = w.focusWidget())
             had->clearFocus();
         const std::vector<Band> drawn = bands(glyphMask(button, c));
-        ASSERT_EQ(drawn.size(), std::size_t(lines.size())) << at << ": bands of glyphs";
-        for (qsizetype i = 0; i < lines.size(); ++i) {
+        ASSERT_EQ(drawn.size(), std::size_t(expected.size())) << at << ": bands of glyphs";
+        for (qsizetype i = 0; i < expected.size(); ++i) {
             // A line cut by the button's top or bottom edge shows only part
             // of its glyphs.
             if (drawn[i].top == 0 || drawn[i].bottom == button.height() - 1)
                 continue;
-            const auto [left, right] = columnsAlone(lines[i], button);
-            EXPECT_EQ(drawn[i].left, left) << at << ": \"" << lines[i].toStdString() << "\"";
-            EXPECT_EQ(drawn[i].right, right) << at << ": \"" << lines[i].toStdString() << "\"";
+            const auto [left, right] = columnsAlone(expected[i], button);
+            const std::string line = expected[i].toStdString();
+            EXPECT_EQ(drawn[i].left, left) << at << ": \"" << line << "\" starts off centre";
+            EXPECT_EQ(drawn[i].right, right) << at << ": \"" << line << "\" ends off centre";
         }
     }
 }
