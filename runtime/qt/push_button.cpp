@@ -113,6 +113,7 @@ const QList<PushButton::CaptionLine> &PushButton::layout() const
     const QRect contents = style()->subElementRect(QStyle::SE_PushButtonContents, &opt, this);
     texts_ = breakCaption(text(), QFontMetricsF(font(), this), contents.width());
     lines_.clear();
+    ink_.reset();
     const int height = QFontMetrics(font(), this).height();
     int y = contents.top() + (contents.height() - int(texts_.size()) * height) / 2;
     for (const QString &line : texts_) {
@@ -175,9 +176,9 @@ QPalette sharedPalette(const QPalette &own)
 // lines reach the rings, they move out to the frame, and then the white one
 // goes; where the lines reach even the frame, the ring is left out wherever
 // a glyph lies, so it never runs through the text.
-void PushButton::drawFocusRing(QPainter &p, const QList<CaptionLine> &lines) const
+void PushButton::drawFocusRing(QPainter &p) const
 {
-    const QRegion ink = captionInk(lines);
+    const QRegion &ink = captionInk();
     struct Ring {
         int inset;
         bool white;
@@ -216,8 +217,11 @@ void PushButton::drawCaption(QPainter &p, const QList<CaptionLine> &lines) const
 
 // The pixels the caption's glyphs cover, found by drawing it as the button
 // does, at the screen's density, in black on white.
-QRegion PushButton::captionInk(const QList<CaptionLine> &lines) const
+const QRegion &PushButton::captionInk() const
 {
+    const QList<CaptionLine> &lines = layout();
+    if (ink_)
+        return *ink_;
     const qreal ratio = devicePixelRatioF();
     QImage image((QSizeF(size()) * ratio).toSize(), QImage::Format_RGB32);
     image.setDevicePixelRatio(ratio);
@@ -244,7 +248,8 @@ QRegion PushButton::captionInk(const QList<CaptionLine> &lines) const
             ink += QRectF(start / ratio, y / ratio, (x - start) / ratio, 1 / ratio).toAlignedRect();
         }
     }
-    return ink;
+    ink_ = ink;
+    return *ink_;
 }
 
 void PushButton::paintEvent(QPaintEvent *)
@@ -263,7 +268,7 @@ void PushButton::paintEvent(QPaintEvent *)
     // active or above: a blocked window looks just as it did, and the mark
     // shows where the keys will go when it is back on top.
     if (window()->focusWidget() == this)
-        drawFocusRing(p, lines);
+        drawFocusRing(p);
 
     p.setPen(
         palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));

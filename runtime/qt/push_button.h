@@ -9,10 +9,12 @@
 #include <QList>
 #include <QPushButton>
 #include <QRect>
+#include <QRegion>
 #include <QStringList>
 
+#include <optional>
+
 class QPainter;
-class QRegion;
 class QStyle;
 
 namespace veltrano::qt {
@@ -50,13 +52,14 @@ private:
     LayoutKey layoutKey() const;
     const QList<CaptionLine> &layout() const;
     void drawCaption(QPainter &p, const QList<CaptionLine> &lines) const;
-    QRegion captionInk(const QList<CaptionLine> &lines) const;
-    void drawFocusRing(QPainter &p, const QList<CaptionLine> &lines) const;
+    const QRegion &captionInk() const;
+    void drawFocusRing(QPainter &p) const;
 
     const ControlDef &def_;
     mutable LayoutKey key_;
     mutable QList<CaptionLine> lines_;
     mutable QStringList texts_;
+    mutable std::optional<QRegion> ink_;  // of the lines, once the focus mark needs it
 };
 
 }  // namespace veltrano::qt
