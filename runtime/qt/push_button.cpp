@@ -2,11 +2,15 @@
 
 #include "runtime/qt/fonts.h"
 #include "runtime/qt/units.h"
-#include "runtime/text_layout.h"
 
+#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QKeyEvent>
+#include <QRegion>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+#include <QWindow>
 
 #include <string_view>
 #include <vector>
@@ -15,23 +19,56 @@ namespace veltrano::qt {
 
 namespace {
 
-// A caption breaks by the labels' rule (runs of spaces kept, a space that
-// does not fit consumed), within the room the style leaves inside the
-// frame. Each line is then centred on its visible text, as Qt centres a
-// button's caption, so the spaces that end a wrapped line do not push it
-// aside.
-QStringList layoutCaption(std::string_view caption, const QFont &font, int room)
+// A caption breaks only at spaces, within the room the style leaves inside
+// the frame. Runs of spaces are kept as on labels: a space that does not fit
+// ends the line and is consumed, the rest of its run begins the next line.
+// A word that does not fit begins the next line; one wider than the whole
+// line stays whole on a line of its own, and the button clips what lies
+// past its edges. Lines are measured as whole strings, as they are drawn,
+// so kerning and fractional advances count.
+QStringList breakCaption(const QString &caption, const QFontMetricsF &metrics, qreal room)
 {
-    const QFontMetrics metrics(font);
+    const qsizetype n = caption.size();
+    const auto wordEnd = [&](qsizetype i) {
+        while (i < n && caption[i] != u' ')
+            ++i;
+        return i;
+    };
     QStringList lines;
-    for (const TextLine &line : layoutText(caption, room, Align::Left, [&metrics](char c) {
-             return metrics.horizontalAdvance(QLatin1Char(c));
-         })) {
-        const std::string_view text = line.text(caption);
-        lines.push_back(toQString(text.substr(0, text.find_last_not_of(' ') + 1)));
+    qsizetype pos = 0;
+    while (pos < n) {
+        qsizetype end = n, next = n;
+        for (qsizetype i = pos; i < n; ++i) {
+            if (metrics.horizontalAdvance(caption.mid(pos, i + 1 - pos)) <= room)
+                continue;
+            qsizetype start = i;
+            while (start > pos && caption[start - 1] != u' ')
+                --start;
+            if (caption[i] == u' ') {
+                end = i;
+                next = i + 1;
+            } else if (start > pos) {
+                end = next = start;
+            } else {
+                end = wordEnd(i);
+                next = end < n ? end + 1 : n;
+            }
+            break;
+        }
+        // Each line is centred on its visible text, as Qt centres a
+        // button's caption, so the spaces that end a wrapped line do not
+        // push it aside.
+        QString line = caption.mid(pos, end - pos);
+        while (line.endsWith(u' '))
+            line.chop(1);
+        lines.push_back(line);
+        pos = next;
     }
     return lines;
 }
+
+// The one-pixel outline of a rectangle.
+QRegion outline(const QRect &r) { return QRegion(r) - QRegion(r.adjusted(1, 1, -1, -1)); }
 
 }  // namespace
 
@@ -54,11 +91,58 @@ PushButton::PushButton(const ControlDef &def, QWidget *parent) : QPushButton(nul
         pal.setColor(QPalette::Button, toQColor(*def.back));
         setPalette(pal);
     }
+}
+
+PushButton::LayoutKey PushButton::layoutKey() const
+{
+    return {.text = text(),
+            .font = font(),
+            .style = style(),
+            .dpi = logicalDpiY(),
+            .ratio = devicePixelRatioF(),
+            .size = size()};
+}
+
+// Laid out when first asked for and again whenever the caption, the font,
+// the style, the screen's density or the size has changed since: every such change repaints
+// the button, and painting asks.
+const QList<PushButton::CaptionLine> &PushButton::layout() const
+{
+    LayoutKey key = layoutKey();
+    if (key == key_)
+        return lines_;
+    key_ = std::move(key);
     QStyleOptionButton opt;
     initStyleOption(&opt);
-    lines_ =
-        layoutCaption(def.caption, font(),
-                      style()->subElementRect(QStyle::SE_PushButtonContents, &opt, this).width());
+    const QRect contents = style()->subElementRect(QStyle::SE_PushButtonContents, &opt, this);
+    texts_ = breakCaption(text(), QFontMetricsF(font(), this), contents.width());
+    lines_.clear();
+    ink_.reset();
+    const int height = QFontMetrics(font(), this).height();
+    int y = contents.top() + (contents.height() - int(texts_.size()) * height) / 2;
+    for (const QString &line : texts_) {
+        lines_.push_back({line, QRect(0, y, width(), height)});
+        y += height;
+    }
+    return lines_;
+}
+
+const QStringList &PushButton::captionLines() const
+{
+    layout();
+    return texts_;
+}
+
+bool PushButton::event(QEvent *event)
+{
+    // A window moved to a screen of another density is drawn anew; the
+    // layout follows at that paint.
+    if (event->type() == QEvent::Show) {
+        if (QWindow *handle = window()->windowHandle())
+            connect(handle, &QWindow::screenChanged, this, qOverload<>(&QWidget::update),
+                    Qt::UniqueConnection);
+    }
+    return QPushButton::event(event);
 }
 
 void PushButton::keyPressEvent(QKeyEvent *event)
@@ -92,19 +176,89 @@ QPalette sharedPalette(const QPalette &own)
 
 // Two rings inside the frame, black outside white: whatever the face, one of
 // them stands out from it, and a plain black and white ring does not look
-// like the style's tinted mark of a default button.
+// like the style's tinted mark of a default button. Where the caption's
+// lines reach the rings, they move out to the frame, and then the white one
+// goes; where the lines reach even the frame, the ring is left out wherever
+// a glyph lies, so it never runs through the text.
 void PushButton::drawFocusRing(QPainter &p) const
 {
-    const QRect outer = rect().adjusted(2, 2, -3, -3);
+    const QRegion &ink = captionInk();
+    struct Ring {
+        int inset;
+        bool white;
+    };
+    constexpr Ring kRings[] = {{2, true}, {1, true}, {1, false}};
+    const auto region = [this](const Ring &r) {
+        const QRect black = rect().adjusted(r.inset, r.inset, -r.inset, -r.inset);
+        return r.white ? outline(black) + outline(black.adjusted(1, 1, -1, -1)) : outline(black);
+    };
+    const Ring *ring = &kRings[std::size(kRings) - 1];
+    for (const Ring &r : kRings) {
+        if (!region(r).intersects(ink)) {
+            ring = &r;
+            break;
+        }
+    }
+    p.save();
+    p.setClipRegion(QRegion(rect()) - ink);
+    const QRect outer =
+        rect().adjusted(ring->inset, ring->inset, -ring->inset - 1, -ring->inset - 1);
     p.setPen(Qt::black);
     p.setBrush(Qt::NoBrush);
     p.drawRect(outer);
-    p.setPen(Qt::white);
-    p.drawRect(outer.adjusted(1, 1, -1, -1));
+    if (ring->white) {
+        p.setPen(Qt::white);
+        p.drawRect(outer.adjusted(1, 1, -1, -1));
+    }
+    p.restore();
+}
+
+void PushButton::drawCaption(QPainter &p, const QList<CaptionLine> &lines) const
+{
+    for (const CaptionLine &line : lines)
+        p.drawText(line.box, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, line.text);
+}
+
+// The pixels the caption's glyphs cover, found by drawing it as the button
+// does, at the screen's density, in black on white.
+const QRegion &PushButton::captionInk() const
+{
+    const QList<CaptionLine> &lines = layout();
+    if (ink_)
+        return *ink_;
+    const qreal ratio = devicePixelRatioF();
+    QImage image((QSizeF(size()) * ratio).toSize(), QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    // The image's density sizes the font in points as the screen does.
+    image.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
+    image.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        p.setFont(font());
+        p.setPen(Qt::black);
+        drawCaption(p, lines);
+    }
+    QRegion ink;
+    const QRgb white = qRgb(255, 255, 255);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (row[x] == white)
+                continue;
+            const int start = x;
+            while (x < image.width() && row[x] != white)
+                ++x;
+            ink += QRectF(start / ratio, y / ratio, (x - start) / ratio, 1 / ratio).toAlignedRect();
+        }
+    }
+    ink_ = ink;
+    return *ink_;
 }
 
 void PushButton::paintEvent(QPaintEvent *)
 {
+    const QList<CaptionLine> &lines = layout();
     QStylePainter p(this);
     QStyleOptionButton opt;
     initStyleOption(&opt);
@@ -120,19 +274,9 @@ void PushButton::paintEvent(QPaintEvent *)
     if (window()->focusWidget() == this)
         drawFocusRing(p);
 
-    if (lines_.isEmpty())
-        return;
-    const QFontMetrics metrics(font());
-    const QRect contents = style()->subElementRect(QStyle::SE_PushButtonContents, &opt, this);
-    const int blockHeight = int(lines_.size()) * metrics.height();
-    int y = contents.top() + (contents.height() - blockHeight) / 2;
     p.setPen(
         palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
-    for (const QString &line : lines_) {
-        p.drawText(QRect(rect().left(), y, rect().width(), metrics.height()),
-                   Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, line);
-        y += metrics.height();
-    }
+    drawCaption(p, lines);
 }
 
 }  // namespace veltrano::qt

@@ -1,14 +1,21 @@
-// The standard push button, with a caption that wraps by the program's own
-// rule, with Return and Enter pressing it as Space does, and with a focus
-// mark of its own that shows whenever it holds the focus.
+// The standard push button, with a caption that wraps at spaces, with Return
+// and Enter pressing it as Space does, and with a focus mark of its own that
+// shows whenever it holds the focus and never crosses the caption.
 #pragma once
 
 #include "runtime/form_model.h"
 
+#include <QFont>
+#include <QList>
 #include <QPushButton>
+#include <QRect>
+#include <QRegion>
 #include <QStringList>
 
+#include <optional>
+
 class QPainter;
+class QStyle;
 
 namespace veltrano::qt {
 
@@ -17,18 +24,42 @@ public:
     PushButton(const ControlDef &def, QWidget *parent);
 
     const ControlDef &def() const { return def_; }
-    // The caption as drawn, one entry per line.
-    const QStringList &captionLines() const { return lines_; }
+    // The caption as drawn, one entry per line, for the button's present
+    // font, style and screen.
+    const QStringList &captionLines() const;
 
 protected:
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // What the lines depend on besides the caption; any change lays them out
+    // again.
+    struct LayoutKey {
+        QString text;
+        QFont font;
+        const QStyle *style = nullptr;
+        int dpi = 0;
+        qreal ratio = 0;
+        QSize size;
+        bool operator==(const LayoutKey &) const = default;
+    };
+    struct CaptionLine {
+        QString text;
+        QRect box;  // where it is drawn, centred in it
+    };
+    LayoutKey layoutKey() const;
+    const QList<CaptionLine> &layout() const;
+    void drawCaption(QPainter &p, const QList<CaptionLine> &lines) const;
+    const QRegion &captionInk() const;
     void drawFocusRing(QPainter &p) const;
 
     const ControlDef &def_;
-    QStringList lines_;
+    mutable LayoutKey key_;
+    mutable QList<CaptionLine> lines_;
+    mutable QStringList texts_;
+    mutable std::optional<QRegion> ink_;  // of the lines, once the focus mark needs it
 };
 
 }  // namespace veltrano::qt

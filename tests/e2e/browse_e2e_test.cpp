@@ -160,5 +160,62 @@ TEST_F(ProgramTest, EartheaterOpensFromTheMediumListAndClosesBackToIt)
     EXPECT_EQ(x.windowTitles(), (QStringList{kForm1, "Medium Sized Cichlids (A-M)"}));
 }
 
+// With a desktop's large-text setting (fonts at 120 dpi on the 96-dpi
+// grid), the catfish selector's captions keep every word whole: one line
+// of glyphs per word, "Miscellaneous" among them, centred on its button.
+class LargeText : public ProgramTest {
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(x.ok()) << x.problem();
+        QProcessEnvironment env;
+        env.insert("QT_FONT_DPI", "120");
+        env.insert("QT_ENABLE_HIGHDPI_SCALING", "0");
+        x.startProgram({}, env);
+    }
+};
+
+TEST_F(LargeText, TheCatfishSelectorKeepsEveryWordOfItsCaptionsWhole)
+{
+    ASSERT_FALSE(passNotice().isEmpty());
+    clickControl(kForm1, "Form1", "cmdcatfish");
+    ASSERT_TRUE(opens("Catfish"));
+    const QString id = x.windowsNamed("Catfish").front();
+    ASSERT_TRUE(waitUntilDrawn(x, id, "frmcatfish"));
+    const QImage shot = x.screenshot();
+    const QRect client = clientArea(x, id, *catalogue().find("frmcatfish"));
+    const struct {
+        std::string_view control;
+        int lines;
+    } kButtons[] = {{"Command1", 1}, {"Command2", 1}, {"Command3", 1}, {"Command4", 2}};
+    for (const auto &b : kButtons) {
+        QRect r;
+        for (const ControlDef &c : catalogue().find("frmcatfish")->controls) {
+            if (c.name == b.control)
+                r = qt::toPixels(c.rect).translated(client.topLeft());
+        }
+        // Rows of dark glyph pixels, clear of the frame and the focus mark.
+        int bands = 0, left = r.right(), right = r.left();
+        bool inBand = false;
+        for (int y = r.top() + 4; y <= r.bottom() - 4; ++y) {
+            bool dark = false;
+            for (int px = r.left() + 1; px < r.right(); ++px) {
+                if (qGray(shot.pixel(px, y)) < 100 && px > r.left() + 3 && px < r.right() - 3)
+                    dark = true;
+                if (qGray(shot.pixel(px, y)) < 100 && y > r.top() + 4 && y < r.bottom() - 4) {
+                    left = std::min(left, px);
+                    right = std::max(right, px);
+                }
+            }
+            bands += dark && !inBand;
+            inBand = dark;
+        }
+        EXPECT_EQ(bands, b.lines) << b.control << ": lines of glyphs";
+        EXPECT_LE(std::abs((left + right) - (r.left() + r.right())), 3)
+            << b.control << ": glyphs from " << left << " to " << right << " on a button from "
+            << r.left() << " to " << r.right();
+    }
+}
+
 }  // namespace
 }  // namespace veltrano::e2e

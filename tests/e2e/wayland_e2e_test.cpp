@@ -31,10 +31,11 @@ struct Ended {
     qint64 ms = 0;
 };
 
-Ended runToEnd(const QString &binary, const QProcessEnvironment &env)
+Ended runToEnd(const QString &binary, const QProcessEnvironment &env, const QString &folder = {})
 {
     QProcess p;
     p.setProcessEnvironment(env);
+    p.setWorkingDirectory(folder);
     QElapsedTimer t;
     t.start();
     p.start(binary, {});
@@ -54,10 +55,11 @@ Ended runToEnd(const QString &binary, const QProcessEnvironment &env)
 // (a pipe left unread would stall it).
 class Traced {
 public:
-    Traced(const QString &binary, QProcessEnvironment env)
+    Traced(const QString &binary, QProcessEnvironment env, const QString &folder = {})
     {
         env.insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("1"));
         p_.setProcessEnvironment(env);
+        p_.setWorkingDirectory(folder);
         p_.setStandardOutputFile(QProcess::nullDevice());
         p_.setStandardErrorFile(dir_.filePath(QStringLiteral("wayland.log")));
         p_.start(binary, {});
@@ -167,11 +169,14 @@ TEST(Wayland, TheNoticeAppearsFirstAndAloneAtItsExactClientSize)
 // it moves Qt's plugin folder to one that holds every plugin but Wayland's,
 // as on a machine without qt6-wayland; each case then puts the Wayland
 // plugin (or something else) where Qt would, or would not, load it from.
+// The program starts from a working folder of its own, where no path of
+// the qt.conf leads.
 enum class Put {
     Nothing,
     EglVariantOnly,
     ImpostorByName,
     InQtsFolder,
+    InQtsFolderByARelativePrefix,
     OnPluginPath,
     InPlatformPluginPath,
     BesideTheProgram
@@ -232,8 +237,14 @@ TEST_P(WaylandPlugin, TheProgramStartsWhereQtFindsItAndElseNamesThePackage)
     ASSERT_TRUE(QFile::copy(QStringLiteral(VELTRANO_BINARY), program));
     QFile conf(r.filePath(QStringLiteral("bin/qt.conf")));
     ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
-    conf.write("[Paths]\nPlugins=" + r.filePath(QStringLiteral("plugins")).toUtf8() + "\n");
+    // Qt takes a relative Prefix from the folder of the program and its
+    // qt.conf, and the other paths from the Prefix.
+    conf.write(c.put == Put::InQtsFolderByARelativePrefix
+                   ? QByteArray("[Paths]\nPrefix=..\nPlugins=plugins\n")
+                   : "[Paths]\nPlugins=" + r.filePath(QStringLiteral("plugins")).toUtf8() + "\n");
     conf.close();
+    const QString elsewhere = r.filePath(QStringLiteral("elsewhere/deeper"));
+    ASSERT_TRUE(r.mkpath(elsewhere));
     for (const QString &sub : system.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         if (sub != QLatin1String("platforms"))
             QFile::link(system.filePath(sub), r.filePath(QStringLiteral("plugins/") + sub));
@@ -270,6 +281,7 @@ TEST_P(WaylandPlugin, TheProgramStartsWhereQtFindsItAndElseNamesThePackage)
             QStringLiteral("plugins/platforms/") + genericName);
         break;
     case Put::InQtsFolder:
+    case Put::InQtsFolderByARelativePrefix:
         put(generic, QStringLiteral("plugins/platforms/") + genericName);
         break;
     case Put::OnPluginPath:
@@ -288,14 +300,14 @@ TEST_P(WaylandPlugin, TheProgramStartsWhereQtFindsItAndElseNamesThePackage)
     }
 
     if (!c.starts) {
-        const Ended e = runToEnd(program, env);
+        const Ended e = runToEnd(program, env, elsewhere);
         ASSERT_TRUE(e.status.has_value()) << "it hung or crashed";
         EXPECT_EQ(*e.status, 1);
         EXPECT_EQ(e.err.toStdString(), kNoWaylandSupport);
         EXPECT_LT(e.ms, 2000);
         return;
     }
-    Traced traced(program, env);
+    Traced traced(program, env, elsewhere);
     const QString title = titleRequest(catalogue().find("frmdisclaimer")->caption);
     EXPECT_TRUE(
         XSession::waitFor([&] { return traced.log().contains(title) || !traced.running(); }, 10s));
@@ -309,6 +321,8 @@ INSTANTIATE_TEST_SUITE_P(
                     PluginCase{"OnlyTheEglVariant", Put::EglVariantOnly, false},
                     PluginCase{"AnotherPluginUnderItsName", Put::ImpostorByName, false},
                     PluginCase{"InQtsPluginFolder", Put::InQtsFolder, true},
+                    PluginCase{"InQtsPluginFolderByARelativePrefix",
+                               Put::InQtsFolderByARelativePrefix, true},
                     PluginCase{"OnQtPluginPath", Put::OnPluginPath, true},
                     PluginCase{"InQtQpaPlatformPluginPath", Put::InPlatformPluginPath, true},
                     PluginCase{"BesideTheProgram", Put::BesideTheProgram, true}),

@@ -130,6 +130,49 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, EveryForm,
                              return std::string(info.param->name);
                          });
 
+// Which built-in bitmap each picture of the main window draws, by what it
+// shows: of the three bitmaps, each fitted to the picture's size, the one
+// the picture is nearest to must be its own.
+TEST(Form1Pictures, EachShowsItsOwnBitmap)
+{
+    constexpr struct {
+        std::string_view control;
+        const char *resource;
+    } kPictures[] = {
+        {"imgaloscar", ":/assets/aloscar.bmp"},
+        {"imgangel", ":/assets/angelfish.bmp"},
+        {"imgkrib", ":/assets/kribensis.bmp"},
+    };
+    const auto distance = [](const QImage &a, const QImage &b) {
+        double sum = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                       std::abs(qBlue(p) - qBlue(q));
+            }
+        return sum / (a.width() * a.height());
+    };
+    NoEvents events;
+    qt::FormWindow w(*catalogue().find("Form1"), events);
+    for (const auto &picture : kPictures) {
+        const QImage shown = w.control({picture.control})->grab().toImage();
+        const char *nearest = nullptr;
+        double best = 1e9;
+        for (const auto &candidate : kPictures) {
+            const QImage bitmap =
+                QImage(QString::fromLatin1(candidate.resource))
+                    .scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                    .convertToFormat(shown.format());
+            if (const double d = distance(shown, bitmap); d < best) {
+                best = d;
+                nearest = candidate.resource;
+            }
+        }
+        EXPECT_STREQ(nearest, picture.resource) << picture.control << " shows " << nearest;
+    }
+}
+
 // Lengths round to the nearest pixel, halves up. The tables hold only
 // multiples of 15, which any rule gets right, so the cases here are not.
 TEST(TwipsToPixels, RoundsToTheNearestPixel)

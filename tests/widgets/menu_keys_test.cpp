@@ -57,6 +57,53 @@ TEST(MenuKeys, F10OpensTheFirstMenuAndEscGoesBackToTheButton)
     EXPECT_FALSE(app.failed());
 }
 
+// F10 belongs to the main window: with a menu of its already open it does
+// not go back to the first one, and on another window it opens nothing.
+TEST(MenuKeys, F10IsTheMainWindowsOwnKey)
+{
+    AppDriver app;
+    const auto popupTitle = [] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        return menu ? menu->title().toStdString() : std::string();
+    };
+    app.start()
+        .then([&] {
+            QMenuBar *bar = app.window("Form1")->menuBar();
+            const QRect view = bar->actionGeometry(bar->actions().at(1));
+            QTest::mouseClick(app.window("Form1")->windowHandle(), Qt::LeftButton, {},
+                              bar->mapTo(bar->window(), view.center()));
+        })
+        .waitUntil([&] { return popupTitle() == "View"; }, "the View menu open")
+        .then([&] {
+            QTest::keyClick(QApplication::activePopupWidget()->windowHandle(), Qt::Key_F10);
+        })
+        // Anything F10 set off has had its turn once a later timer runs.
+        .waitUntil([] { return true; }, "F10 handled")
+        .then([&] {
+            EXPECT_EQ(popupTitle(), "View") << "F10 with the View menu open";
+            QTest::keyClick(QApplication::activePopupWidget()->windowHandle(), Qt::Key_Escape);
+            app.key("Form1", Qt::Key_Escape);
+        })
+        .waitUntil([&] { return popupTitle().empty(); }, "the menu shut")
+        .open("Form1", "cmdcichlids", "frmcichlids")
+        .then([&] { app.key("frmcichlids", Qt::Key_F10); })
+        .waitUntil([] { return true; }, "F10 handled")
+        .then([&] {
+            EXPECT_EQ(popupTitle(), "") << "F10 on the cichlid selector";
+            EXPECT_EQ(app.focusName(), "frmcichlids/cmdsacichlid");
+            app.closeRequest("frmcichlids");
+        })
+        .waitForTop("Form1")
+        .then([&] {
+            const QAction *active = app.window("Form1")->menuBar()->activeAction();
+            EXPECT_EQ(active, nullptr) << "F10 on the selector left the main window's menu bar "
+                                       << "at " << active->text().toStdString();
+            app.click("Form1", "cmdexit");
+        });
+    EXPECT_EQ(app.run(), 0);
+    EXPECT_FALSE(app.failed());
+}
+
 TEST(MenuKeys, AltSelectsTheFirstTitleDrawnHighlightedAndTheMouseAloneDoesNot)
 {
     AppDriver app;
