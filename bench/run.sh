@@ -3,13 +3,16 @@
 # click-to-window latency under a private Xvfb with openbox, then label layout
 # in-process on the offscreen platform.
 #
-#   sh bench/run.sh BUILD_DIR [startup] [clicks] [layout]
+#   sh bench/run.sh BUILD_DIR [startup] [clicks] [layout] [split]
 #
-# With no part named, all three run. The X server and the window manager are
+# With no part named, the first three run. "split" walks the clicks again
+# under perf, sampling the cores this script may run on, and shows where each
+# click's time goes (bench/split.py); it needs perf (linux-perf) and root or
+# a perf_event_paranoid that lets perf sample whole cores. The X server and the window manager are
 # started here and killed by process id when the script ends, however it ends.
 set -u
 
-build=${1:?usage: run.sh BUILD_DIR [startup] [clicks] [layout]}
+build=${1:?usage: run.sh BUILD_DIR [startup] [clicks] [layout] [split]}
 shift
 parts=${*:-startup clicks layout}
 bin="$build/bench"
@@ -73,7 +76,7 @@ start_x() {
 }
 
 status=0
-if wants startup || wants clicks; then
+if wants startup || wants clicks || wants split; then
     start_x || exit 1
     echo "X server $DISPLAY with openbox"
     echo
@@ -83,6 +86,24 @@ if wants startup || wants clicks; then
     fi
     if wants clicks; then
         "$bin/click_bench" "$program" "$bin/qt_floor" 20 || status=1
+        echo
+    fi
+    if wants split; then
+        # Every core this script may run on, where the program, Xvfb, openbox
+        # and the probe run too.
+        cores=$(sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' /proc/self/status)
+        if perf record -q -e cpu-clock -F 10000 -k CLOCK_MONOTONIC -C "$cores" \
+                -o "$work/perf.data" -- \
+                "$bin/click_bench" "$program" "$bin/qt_floor" 10 "$work/clicks.log" \
+                >"$work/clicks.txt"; then
+            perf script -i "$work/perf.data" --ns -F pid,tid,comm,cpu,time,ip,sym,dso \
+                >"$work/samples.txt" 2>/dev/null &&
+                python3 "$(dirname "$0")/split.py" "$work/clicks.log" "$work/samples.txt" ||
+                status=1
+        else
+            cat "$work/clicks.txt"
+            status=1
+        fi
         echo
     fi
     stop_x
