@@ -36,7 +36,9 @@ bool isPress(QEvent::Type type)
 
 // Measures each character as the controls measure their captions and draws
 // it into a pixmap of the screen's own format, which leaves the face loaded
-// and its glyphs rendered in the caches every window draws from.
+// and its glyphs rendered in the caches every window draws from. Text may be
+// placed at fractions of a pixel, and a glyph is rendered for each fraction
+// it is drawn at, so each is drawn at eighths of a pixel.
 void prepare(const QFont &font, const QString &characters)
 {
     const QFontMetricsF metricsF(font);
@@ -49,7 +51,8 @@ void prepare(const QFont &font, const QString &characters)
     for (const QChar ch : characters) {
         metricsF.horizontalAdvance(ch);
         metrics.horizontalAdvance(ch);
-        p.drawText(QPointF(1, 1 + metrics.ascent()), QString(ch));
+        for (int eighth = 0; eighth < 8; ++eighth)
+            p.drawText(QPointF(1 + eighth / 8.0, 1 + metrics.ascent()), QString(ch));
     }
 }
 
