@@ -9,6 +9,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPixmap>
+#include <QStringView>
 #include <QTimerEvent>
 
 #include <algorithm>
@@ -39,7 +40,7 @@ bool isPress(QEvent::Type type)
 // and its glyphs rendered in the caches every window draws from. Text may be
 // placed at fractions of a pixel, and a glyph is rendered for each fraction
 // it is drawn at, so each is drawn at eighths of a pixel.
-void prepare(const QFont &font, const QString &characters)
+void prepare(const QFont &font, QStringView characters)
 {
     const QFontMetricsF metricsF(font);
     const QFontMetrics metrics(font);
@@ -109,9 +110,17 @@ void IdlePreparation::timerEvent(QTimerEvent *event)
 {
     if (event->timerId() != timer_.timerId())
         return;
+    // A few characters a pass: one pass then takes well under a
+    // millisecond once its face is loaded, so a press waits no longer.
+    constexpr qsizetype kCharactersPerPass = 8;
     if (next_ < faces_.size()) {
-        prepare(faces_[next_].font, faces_[next_].characters);
-        ++next_;
+        const Face &face = faces_[next_];
+        prepare(face.font, QStringView(face.characters).mid(nextCharacter_, kCharactersPerPass));
+        nextCharacter_ += kCharactersPerPass;
+        if (nextCharacter_ >= face.characters.size()) {
+            ++next_;
+            nextCharacter_ = 0;
+        }
     }
     if (next_ == faces_.size())
         stop();

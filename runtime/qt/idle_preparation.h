@@ -16,9 +16,9 @@
 namespace veltrano::qt {
 
 // Once the start-up form's window has first been drawn, loads every face and
-// size the forms draw with and renders the glyphs of their captions, one face
-// per pass of the event loop, so the first window to use a face finds it
-// ready. Stops for good at the first key or button press after that, so it
+// size the forms draw with and renders the glyphs of their captions, a few
+// characters per pass of the event loop, so the first window to use a face
+// finds it ready. Stops for good at the first key or button press after that, so it
 // never stands in the way of a click.
 class IdlePreparation final : public QObject {
 public:
@@ -27,6 +27,7 @@ public:
     IdlePreparation(const Catalogue &catalogue, QObject *parent);
 
     std::size_t faces() const { return faces_.size(); }
+    // The faces prepared to their last character.
     std::size_t prepared() const { return next_; }
     bool running() const { return timer_.isActive(); }
 
@@ -48,6 +49,7 @@ private:
     // still to come.
     std::vector<Face> faces_;
     std::size_t next_ = 0;
+    qsizetype nextCharacter_ = 0;
     bool stopped_ = false;
     QBasicTimer timer_;
 };
