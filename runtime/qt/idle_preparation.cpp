@@ -90,6 +90,12 @@ IdlePreparation::IdlePreparation(const Catalogue &catalogue, QObject *parent)
     QCoreApplication::instance()->installEventFilter(this);
 }
 
+IdlePreparation::~IdlePreparation()
+{
+    if (QCoreApplication *application = QCoreApplication::instance())
+        application->removeEventFilter(this);
+}
+
 bool IdlePreparation::eventFilter(QObject *watched, QEvent *event)
 {
     if (timer_.isActive()) {

@@ -25,6 +25,7 @@ public:
     // Watches the application's events from now on; needs the application
     // object.
     IdlePreparation(const Catalogue &catalogue, QObject *parent);
+    ~IdlePreparation() override;
 
     std::size_t faces() const { return faces_.size(); }
     // The faces prepared to their last character.
