@@ -75,17 +75,48 @@ start_x() {
     done
 }
 
+# The time the cores this script may run on spent neither running nor idle
+# but waiting for the virtual machine's host ("steal"), and all their time, in
+# clock ticks. On a shared host that is time every process here lost, which
+# no ratio in one run can take out.
+cores_ticks() {
+    awk -v list="$(sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' /proc/self/status)" '
+        BEGIN {
+            n = split(list, parts, ",")
+            for (i = 1; i <= n; i++) {
+                m = split(parts[i], ends, "-")
+                for (c = ends[1]; c <= ends[m]; c++) want["cpu" c] = 1
+            }
+        }
+        $1 in want {
+            for (f = 2; f <= NF; f++) all += $f
+            steal += $9
+        }
+        END { print steal + 0, all + 0 }' /proc/stat
+}
+steal_note() {
+    # shellcheck disable=SC2086
+    set -- $1 $(cores_ticks)
+    if [ "$4" -gt "$2" ]; then
+        echo "  host steal on these cores: $(( (100 * ($3 - $1) + ($4 - $2) / 2) / ($4 - $2) ))% of their time"
+    fi
+}
+
 status=0
 if wants startup || wants clicks || wants split; then
     start_x || exit 1
     echo "X server $DISPLAY with openbox"
     echo
     if wants startup; then
+        before=$(cores_ticks)
         "$bin/startup_bench" "$bin/qt_floor" "$program" 25 || status=1
+        steal_note "$before"
         echo
     fi
     if wants clicks; then
+        before=$(cores_ticks)
         "$bin/click_bench" "$program" "$bin/qt_floor" 20 || status=1
+        steal_note "$before"
         echo
     fi
     if wants split; then
