@@ -1,6 +1,7 @@
 #include "forms/catalogue.h"
 #include "runtime/form_manager.h"
 #include "runtime/qt/application.h"
+#include "runtime/qt/idle_preparation.h"
 #include "runtime/qt/platform_choice.h"
 #include "runtime/qt/platform_plugins.h"
 #include "runtime/qt/qt_window_system.h"
@@ -34,6 +35,7 @@ int main(int, char **)
 
     const veltrano::Catalogue &catalogue = veltrano::catalogue();
     veltrano::qt::configureApplication(catalogue.applicationTitle);
+    veltrano::qt::prepareWhenIdle(catalogue);
     veltrano::qt::QtWindowSystem windows;
     veltrano::FormManager manager(catalogue, windows);
     return manager.run();

@@ -38,6 +38,8 @@ picture kribensis 143 84
 
 "$python" src/make_assets.py ico app.ico src/app-32.txt src/app-16.txt
 "$python" src/make_assets.py ico about.ico src/about-32.txt src/about-16.txt
+"$python" src/make_assets.py rgba app.rgba app.ico
+"$python" src/make_assets.py rgba about.rgba about.ico
 
 # Contact sheet: each picture at the size the main window shows it, each icon at 1x on a
 # window-grey ground and at 8x on a checkerboard that shows its transparent pixels.

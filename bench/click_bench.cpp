@@ -1,4 +1,4 @@
-// click_bench PROGRAM FLOOR [ROUNDS]
+// click_bench PROGRAM FLOOR [ROUNDS [LOG]]
 //
 // Starts the program, passes the notice, then walks every ShowModal row
 // ROUNDS times: a real click (XTEST) on the row's control or menu item, and
@@ -10,6 +10,14 @@
 // opens one new titled window. Every round starts with a few clicks on it,
 // timed the same way, so each row can be read against the toolkit and the
 // window manager's own cost measured in the same minutes.
+//
+// The program's resident memory is read once the first round has walked
+// every window and closed them again, and after the last round.
+//
+// With LOG, every timed click is written there as one line: the row (or
+// "floor"), then the release and the first drawing in nanoseconds of
+// CLOCK_MONOTONIC, tab-separated, for bench/split.py to line up with a
+// profile of the same minutes.
 #include "start_up.h"
 #include "stats.h"
 
@@ -39,7 +47,12 @@ using qt::toPixels;
 constexpr auto kQuiet = 20ms;  // no event for this long: the programs are idle
 constexpr auto kTimeout = 5s;
 constexpr int kFloorClicksPerRound = 3;
-constexpr double kTargetOverFloor = 1.25;
+constexpr double kTargetOverFloor = 1.10;
+// Resident memory after one walk of every window, as the program had it
+// before the idle preparation and the plugin-free icons (Qt 6.4, Debian 12):
+// the walk must end within a megabyte of it.
+constexpr double kWalkReferenceMegabytes = 32.3;
+constexpr double kWalkAllowanceMegabytes = 1.0;
 
 // Where the click of a row lands: a control of the form, or an item of its
 // menu bar reached through the titles and submenus on `menuPath` (the index
@@ -129,6 +142,8 @@ struct Shown {
 struct Arrival {
     bool came = false;
     std::optional<double> ms{};
+    Clock::time_point released{};
+    Clock::time_point drawn{};
 };
 
 class Clicker {
@@ -170,7 +185,10 @@ public:
         stack.push_back({form, seen->id});
         if (seen->seenLate)
             return {.came = true};
-        return {.came = true, .ms = millisecondsBetween(clicked, *seen->drawnAt)};
+        return {.came = true,
+                .ms = millisecondsBetween(clicked, *seen->drawnAt),
+                .released = clicked,
+                .drawn = *seen->drawnAt};
     }
 
     // The close request to the window on top, once it is the active one,
@@ -315,14 +333,46 @@ Arrival clickFloor(Clicker &clicker, const StartUp &floor)
     return a.came && clicker.close(next) ? a : Arrival{};
 }
 
-int report(const std::vector<Step> &plan,
-           std::map<const EventBinding *, std::vector<double>> &samples,
+// The program's memory in MB: resident after the first round's walk and
+// after the last round, and its peak by the end.
+struct Memory {
+    double afterWalk = 0;
+    double afterAll = 0;
+    double peak = 0;
+};
+
+double megabytes(pid_t pid, std::string_view field)
+{
+    return double(statusKilobytes(pid, field)) / 1024.0;
+}
+
+void reportMemory(const Memory &m)
+{
+    std::printf("Program memory (MB): resident after one walk of every window %.1f, after every "
+                "round %.1f, peak %.1f\n",
+                m.afterWalk, m.afterAll, m.peak);
+    const double over = m.afterWalk - kWalkReferenceMegabytes;
+    std::printf("  resident after one walk over the reference %.1f MB: %+.1f MB (target at most "
+                "%+.1f MB) %s\n",
+                kWalkReferenceMegabytes, over, kWalkAllowanceMegabytes,
+                m.afterWalk > 0 && over <= kWalkAllowanceMegabytes ? "met" : "MISSED");
+}
+
+// Every timed click of each row, and the first round's alone: the first time
+// a window of its kind opens, before any earlier click has loaded its faces.
+struct RowTimes {
+    std::vector<double> all{};
+    std::optional<double> first{};
+};
+
+int report(const std::vector<Step> &plan, std::map<const EventBinding *, RowTimes> &samples,
            const std::vector<double> &floorSamples, int rounds, int untimed, bool complete)
 {
     const Summary floor = summarize(floorSamples);
     std::printf("Click to the opened window's first drawing, every ShowModal row (%d rounds)\n",
                 rounds);
-    std::printf("  %-52s %7s %7s %7s %9s\n", "(ms)", "median", "min", "max", "/ floor");
+    std::printf("  %-52s %7s %7s %7s %9s %7s\n", "(ms)", "median", "min", "max", "/ floor",
+                "first");
     std::printf("  %-52s %7.1f %7.1f %7.1f\n", "floor: bare Qt button opens a titled window",
                 floor.median, floor.min, floor.max);
     bool allMet = complete;
@@ -330,13 +380,17 @@ int report(const std::vector<Step> &plan,
     for (const Step &step : plan) {
         if (!step.opens)
             continue;
-        const Summary s = summarize(samples[step.row]);
+        const RowTimes &times = samples[step.row];
+        const Summary s = summarize(times.all);
         const double ratio = s.median / floor.median;
         const bool met = s.count > 0 && ratio <= kTargetOverFloor;
         allMet = allMet && met;
         worst = std::max(worst, ratio);
-        std::printf("  %-52s %7.1f %7.1f %7.1f %8.2fx%s\n", rowName(step).c_str(), s.median, s.min,
-                    s.max, ratio, met ? "" : "  MISSED");
+        char first[16] = "-";
+        if (times.first)
+            std::snprintf(first, sizeof first, "%.1f", *times.first);
+        std::printf("  %-52s %7.1f %7.1f %7.1f %8.2fx %7s%s\n", rowName(step).c_str(), s.median,
+                    s.min, s.max, ratio, first, met ? "" : "  MISSED");
     }
     if (untimed > 0)
         std::printf("  %d clicks untimed: the probe saw their window only once it was mapped\n",
@@ -355,6 +409,11 @@ int main(int argc, char **argv)
         return 2;
     }
     const int rounds = argc > 3 ? std::atoi(argv[3]) : 20;
+    std::FILE *log = argc > 4 ? std::fopen(argv[4], "w") : nullptr;
+    if (argc > 4 && log == nullptr) {
+        std::fprintf(stderr, "click_bench: cannot write %s\n", argv[4]);
+        return 1;
+    }
     const Catalogue &catalogue = veltrano::catalogue();
     const FormDef *home = catalogue.find(catalogue.startupForm);
     XProbe probe;
@@ -388,20 +447,28 @@ int main(int argc, char **argv)
     std::vector<Step> plan;
     std::vector<const FormDef *> explored;
     walk(catalogue, *home, explored, plan);
-    std::map<const EventBinding *, std::vector<double>> samples;
+    std::map<const EventBinding *, RowTimes> samples;
     std::vector<double> floorSamples;
     int untimed = 0;
-    auto record = [&](const Arrival &a, std::vector<double> &into) {
+    auto nanoseconds = [](Clock::time_point t) {
+        return static_cast<long long>(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count());
+    };
+    auto record = [&](const Arrival &a, std::vector<double> &into, const std::string &name) {
         if (a.ms)
             into.push_back(*a.ms);
         else if (a.came)
             ++untimed;
+        if (a.ms && log != nullptr)
+            std::fprintf(log, "%s\t%lld\t%lld\n", name.c_str(), nanoseconds(a.released),
+                         nanoseconds(a.drawn));
         return a.came;
     };
+    Memory memory;
     std::string failure = missing ? missing : "";
     for (int r = 0; r < rounds && failure.empty(); ++r) {
         for (int i = 0; i < kFloorClicksPerRound && failure.empty(); ++i) {
-            if (!record(clickFloor(clicker, *floor), floorSamples))
+            if (!record(clickFloor(clicker, *floor), floorSamples, "floor"))
                 failure = "the floor's window did not open";
         }
         probe.requestActivate(stack.back().window);
@@ -411,12 +478,26 @@ int main(int argc, char **argv)
             if (!step.opens) {
                 if (!clicker.close(stack))
                     failure = "closing " + std::string(step.form->name) + ": it did not go";
-            } else if (!record(open(clicker, pid, step, stack, titles, failure),
-                               samples[step.row])) {
-                failure = rowName(step) + ": " + failure;
+            } else {
+                RowTimes &times = samples[step.row];
+                const Arrival a = open(clicker, pid, step, stack, titles, failure);
+                if (!record(a, times.all, rowName(step)))
+                    failure = rowName(step) + ": " + failure;
+                else if (r == 0)
+                    times.first = a.ms;
             }
         }
+        // Closed windows are deleted from the event loop: read once it is idle.
+        probe.settle(kQuiet * 5, 2s);
+        if (failure.empty() && r == 0)
+            memory.afterWalk = megabytes(pid, "VmRSS");
     }
+    if (failure.empty() && started) {
+        memory.afterAll = megabytes(pid, "VmRSS");
+        memory.peak = megabytes(pid, "VmHWM");
+    }
+    if (log != nullptr)
+        std::fclose(log);
     if (started)
         endProgram(probe, *started);
     if (floor)
@@ -425,5 +506,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "click_bench: %s\n", failure.c_str());
     if (missing)
         return 1;
-    return report(plan, samples, floorSamples, rounds, untimed, failure.empty());
+    const int status = report(plan, samples, floorSamples, rounds, untimed, failure.empty());
+    if (failure.empty())
+        reportMemory(memory);
+    return status;
 }

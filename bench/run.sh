@@ -3,13 +3,16 @@
 # click-to-window latency under a private Xvfb with openbox, then label layout
 # in-process on the offscreen platform.
 #
-#   sh bench/run.sh BUILD_DIR [startup] [clicks] [layout]
+#   sh bench/run.sh BUILD_DIR [startup] [clicks] [layout] [split]
 #
-# With no part named, all three run. The X server and the window manager are
+# With no part named, the first three run. "split" walks the clicks again
+# under perf, sampling the cores this script may run on, and shows where each
+# click's time goes (bench/split.py); it needs perf (linux-perf) and root or
+# a perf_event_paranoid that lets perf sample whole cores. The X server and the window manager are
 # started here and killed by process id when the script ends, however it ends.
 set -u
 
-build=${1:?usage: run.sh BUILD_DIR [startup] [clicks] [layout]}
+build=${1:?usage: run.sh BUILD_DIR [startup] [clicks] [layout] [split]}
 shift
 parts=${*:-startup clicks layout}
 bin="$build/bench"
@@ -72,17 +75,66 @@ start_x() {
     done
 }
 
+# The time the cores this script may run on spent neither running nor idle
+# but waiting for the virtual machine's host ("steal"), and all their time, in
+# clock ticks. On a shared host that is time every process here lost, which
+# no ratio in one run can take out.
+cores_ticks() {
+    awk -v list="$(sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' /proc/self/status)" '
+        BEGIN {
+            n = split(list, parts, ",")
+            for (i = 1; i <= n; i++) {
+                m = split(parts[i], ends, "-")
+                for (c = ends[1]; c <= ends[m]; c++) want["cpu" c] = 1
+            }
+        }
+        $1 in want {
+            for (f = 2; f <= NF; f++) all += $f
+            steal += $9
+        }
+        END { print steal + 0, all + 0 }' /proc/stat
+}
+steal_note() {
+    # shellcheck disable=SC2086
+    set -- $1 $(cores_ticks)
+    if [ "$4" -gt "$2" ]; then
+        echo "  host steal on these cores: $(( (100 * ($3 - $1) + ($4 - $2) / 2) / ($4 - $2) ))% of their time"
+    fi
+}
+
 status=0
-if wants startup || wants clicks; then
+if wants startup || wants clicks || wants split; then
     start_x || exit 1
     echo "X server $DISPLAY with openbox"
     echo
     if wants startup; then
+        before=$(cores_ticks)
         "$bin/startup_bench" "$bin/qt_floor" "$program" 25 || status=1
+        steal_note "$before"
         echo
     fi
     if wants clicks; then
+        before=$(cores_ticks)
         "$bin/click_bench" "$program" "$bin/qt_floor" 20 || status=1
+        steal_note "$before"
+        echo
+    fi
+    if wants split; then
+        # Every core this script may run on, where the program, Xvfb, openbox
+        # and the probe run too.
+        cores=$(sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' /proc/self/status)
+        if perf record -q -e cpu-clock -F 10000 -k CLOCK_MONOTONIC -C "$cores" \
+                -o "$work/perf.data" -- \
+                "$bin/click_bench" "$program" "$bin/qt_floor" 10 "$work/clicks.log" \
+                >"$work/clicks.txt"; then
+            perf script -i "$work/perf.data" --ns -F pid,tid,comm,cpu,time,ip,sym,dso \
+                >"$work/samples.txt" 2>/dev/null &&
+                python3 "$(dirname "$0")/split.py" "$work/clicks.log" "$work/samples.txt" ||
+                status=1
+        else
+            cat "$work/clicks.txt"
+            status=1
+        fi
         echo
     fi
     stop_x

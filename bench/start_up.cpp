@@ -32,16 +32,6 @@ pid_t spawn(const std::vector<std::string> &argv)
     return rc == 0 ? pid : 0;
 }
 
-long peakKilobytes(pid_t pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6));
-    }
-    return 0;
-}
-
 bool hasEnded(pid_t pid)
 {
     int status = 0;
@@ -56,6 +46,16 @@ void killAndReap(pid_t pid)
 }
 
 }  // namespace
+
+long statusKilobytes(pid_t pid, std::string_view field)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with(field) && line.size() > field.size() && line[field.size()] == ':')
+            return std::stol(line.substr(field.size() + 1));
+    }
+    return 0;
+}
 
 std::optional<StartUp> startUntilDrawn(XProbe &probe, const std::vector<std::string> &argv,
                                        const std::string &title, Clock::duration timeout)
@@ -82,7 +82,7 @@ std::optional<StartUp> startUntilDrawn(XProbe &probe, const std::vector<std::str
     ::kill(s.pid, SIGSTOP);
     s.window = seen->id;
     s.milliseconds = millisecondsBetween(start, *seen->drawnAt);
-    s.peakKilobytes = peakKilobytes(s.pid);
+    s.peakKilobytes = statusKilobytes(s.pid, "VmHWM");
     ::kill(s.pid, SIGCONT);
     return s;
 }

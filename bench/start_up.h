@@ -6,6 +6,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace veltrano::bench {
@@ -25,6 +26,9 @@ struct StartUp {
 std::optional<StartUp> startUntilDrawn(XProbe &probe, const std::vector<std::string> &argv,
                                        const std::string &title,
                                        Clock::duration timeout = std::chrono::seconds(10));
+
+// A field of /proc/PID/status given in kB ("VmRSS", "VmHWM"); 0 if absent.
+long statusKilobytes(pid_t pid, std::string_view field);
 
 // Kills the program and waits for its window to go.
 void endProgram(XProbe &probe, const StartUp &started);

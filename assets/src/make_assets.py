@@ -4,6 +4,8 @@
     make_assets.py bmp OUT.bmp IN.ppm          24-bit uncompressed BMP from a binary PPM (P6)
     make_assets.py ico OUT.ico IN-32.txt IN-16.txt
                                                16-colour icon from two pixel grids
+    make_assets.py rgba OUT.rgba IN.ico        the icon's images decoded to raw pixels, which
+                                               the program reads without an image decoder
 
 The grids are plain text, one character a pixel, one line a row; lines starting with '#'
 are comments. Each character names one colour of the standard 16-colour palette, or '.'
@@ -140,13 +142,49 @@ def write_ico(out_path, grid32_path, grid16_path):
         f.write(directory + entries + b''.join(data for _, data in images))
 
 
+def write_rgba(out_path, ico_path):
+    """Every image of an .ico of ours, decoded: rows top-down, four bytes a pixel in the order
+    red, green, blue, alpha, the images one after the other in the file's order. A transparent
+    pixel is all zero."""
+    with open(ico_path, 'rb') as f:
+        data = f.read()
+    _, kind, count = struct.unpack_from('<HHH', data, 0)
+    if kind != 1:
+        fail(f'{ico_path}: not an icon')
+    out = bytearray()
+    for i in range(count):
+        size, _, _, _, _, bits_per_pixel, _, offset = struct.unpack_from('<BBBBHHII', data, 6 + 16 * i)
+        if bits_per_pixel != 4:
+            fail(f'{ico_path}: image {i} is not 4 bits a pixel')
+        palette_at = offset + 40
+        xor_at = palette_at + 16 * 4
+        xor_stride = padded((size * 4 + 7) // 8)
+        and_stride = padded((size + 7) // 8)
+        and_at = xor_at + xor_stride * size
+        for y in range(size):
+            row = size - 1 - y  # the bitmaps are stored bottom-up
+            for x in range(size):
+                if data[and_at + row * and_stride + x // 8] & (0x80 >> (x % 8)):
+                    out += bytes(4)
+                    continue
+                byte = data[xor_at + row * xor_stride + x // 2]
+                index = byte >> 4 if x % 2 == 0 else byte & 0x0F
+                b, g, r, _ = data[palette_at + 4 * index:palette_at + 4 * index + 4]
+                out += bytes((r, g, b, 255))
+    with open(out_path, 'wb') as f:
+        f.write(bytes(out))
+
+
 def main(argv):
     if len(argv) == 4 and argv[1] == 'bmp':
         write_bmp(argv[2], argv[3])
     elif len(argv) == 5 and argv[1] == 'ico':
         write_ico(argv[2], argv[3], argv[4])
+    elif len(argv) == 4 and argv[1] == 'rgba':
+        write_rgba(argv[2], argv[3])
     else:
-        fail('usage: make_assets.py bmp OUT.bmp IN.ppm | ico OUT.ico IN-32.txt IN-16.txt')
+        fail('usage: make_assets.py bmp OUT.bmp IN.ppm | ico OUT.ico IN-32.txt IN-16.txt'
+             ' | rgba OUT.rgba IN.ico')
 
 
 if __name__ == '__main__':
