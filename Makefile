@@ -59,7 +59,7 @@ test-e2e: test-build
 # `make test` again from a fresh clone of the committed HEAD inside a
 # Debian 13 root made with mmdebstrap (kept in /var/cache/veltrano, rebuilt
 # when a week old or when the package lists change). Needs root or sudo.
-# DEBIAN13_TEST names another command to run there.
+# DEBIAN13_TEST='make test-unit' runs another command there instead.
 test-debian13:
 	@sh tools/install-deps packages-debian13.txt
 	@JOBS="$(JOBS)" tools/test-debian13
