@@ -12,7 +12,7 @@ CONFIGURE = cmake -S . -DCMAKE_BUILD_TYPE=Release --log-level=WARNING $(CMAKE_FL
 TEST_OPTIONS = -DVELTRANO_TESTS=ON -DVELTRANO_WERROR=ON
 
 .PHONY: build run test test-build test-deps test-unit test-widgets test-e2e test-sanitize soak \
-        bench package clean
+        test-debian13 bench package clean
 
 # Configured once; after that the build reconfigures by itself when a
 # CMake file changes.
@@ -55,6 +55,14 @@ test-widgets: test-build
 
 test-e2e: test-build
 	ctest --test-dir "$(BUILD_DIR)" --output-on-failure -L e2e
+
+# `make test` again from a fresh clone of the committed HEAD inside a
+# Debian 13 root made with mmdebstrap (kept in /var/cache/veltrano, rebuilt
+# when a week old or when the package lists change). Needs root or sudo.
+# DEBIAN13_TEST='make test-unit' runs another command there instead.
+test-debian13:
+	@sh tools/install-deps packages-debian13.txt
+	@JOBS="$(JOBS)" tools/test-debian13
 
 # The random-input and resource tests at full size: 1,000,000 in-process
 # actions over four seeds, 10,000 rounds of every form, 20,000 actions end
