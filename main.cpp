@@ -24,6 +24,7 @@ int main(int, char **)
     if (!choice.platform.empty())
         qputenv("QT_QPA_PLATFORM", choice.platform.c_str());
     veltrano::qt::installFatalHandler(choice.failureHeadline);
+    veltrano::qt::avoidStallingServices();
 
     // The program takes no arguments: Qt sees only a fixed program name, so
     // none of its own options (-style, -stylesheet, -platform...) apply.

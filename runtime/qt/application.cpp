@@ -1,13 +1,19 @@
 #include "runtime/qt/application.h"
 
 #include "runtime/qt/accessibility.h"
+#include "runtime/qt/desktop_buses.h"
 #include "runtime/qt/fonts.h"
 #include "runtime/qt/units.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QStyle>
 #include <QStyleFactory>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -32,6 +38,81 @@ void installFatalHandler(std::string headline)
             std::fflush(stderr);
             std::_Exit(1);
         });
+}
+
+namespace {
+
+// The whole probe of both buses. Working buses answer all of it within a
+// millisecond, and on a loaded machine that keeps them from running for a
+// tenth of a second it still gets through; yet with every service silent the
+// notice comes up only a fifth of a second late, well within the second
+// after which a start feels stuck.
+constexpr std::chrono::milliseconds kProbeDeadline{200};
+
+// An address where no bus can ever listen (/dev/null is no folder), so
+// libdbus fails at once instead of waiting on a silent socket, and never
+// falls back to starting a bus of its own for the program (autolaunch).
+constexpr const char *kNoBus = "unix:path=/dev/null/no-session-bus";
+
+// A folder the XDG base directory specification accepts as a runtime
+// directory: this user's, and no one else's to read or enter.
+bool privateFolder(const char *path)
+{
+    struct stat st {};
+    return path != nullptr && *path == '/' && ::stat(path, &st) == 0 && S_ISDIR(st.st_mode) &&
+           st.st_uid == ::geteuid() && (st.st_mode & 07777) == 0700;
+}
+
+}  // namespace
+
+void avoidStallingServices()
+{
+    // The program draws with Fusion, its own palette and fonts on every
+    // desktop, so a desktop's platform theme adds nothing; and the gtk3,
+    // portal, GNOME and KDE themes read the session bus, the portal or GTK's
+    // accessibility bus synchronously while the application object is made.
+    // Not desktop-aware, and with no theme named, Qt offers only its generic
+    // theme, which asks no service.
+    QGuiApplication::setDesktopSettingsAware(false);
+    qunsetenv("QT_QPA_PLATFORMTHEME");
+
+    const char *runtimeDir = std::getenv("XDG_RUNTIME_DIR");
+    const BusProbe bus =
+        probeBuses(std::getenv("DBUS_SESSION_BUS_ADDRESS"), std::getenv("AT_SPI_BUS_ADDRESS"),
+                   runtimeDir, std::chrono::steady_clock::now() + kProbeDeadline);
+    if (!bus.unknownTransport) {
+        // Qt connects to the session bus for its AT-SPI bridge on the first
+        // accessibility update, and libdbus waits on authentication and Hello
+        // without a time-out. A bus found in the runtime directory is named
+        // outright, should the runtime directory change below.
+        qputenv("DBUS_SESSION_BUS_ADDRESS",
+                bus.sessionAnswers ? bus.sessionAddress.c_str() : kNoBus);
+        if (bus.accessibilityPresent && !bus.accessibilityAnswers) {
+            // The bridge waits 25 s on each status property and on the
+            // registry, and forever on a silent accessibility socket. There
+            // is no switch to turn it off; it finds the accessibility bus
+            // only through the session bus, so without that it stays off.
+            // (Given AT_SPI_BUS_ADDRESS, Qt 6.4's bridge connects but never
+            // offers the program to the registry, so it is no way to spare
+            // the bridge its look-ups either.)
+            qunsetenv("AT_SPI_BUS_ADDRESS");
+            qputenv("DBUS_SESSION_BUS_ADDRESS", kNoBus);
+        }
+    }
+
+    // Qt looks in the runtime directory for a sandbox's marker while it
+    // chooses the platform theme, and without a usable one it makes a
+    // folder in the temporary directory. The program writes no files: it
+    // gives Qt the login session's runtime directory, or else the home
+    // folder where that is private, in which Qt only looks.
+    if (!privateFolder(runtimeDir)) {
+        const QByteArray session = "/run/user/" + QByteArray::number(::geteuid());
+        const QByteArray home = QDir::homePath().toLocal8Bit();
+        if (privateFolder(session.constData()))
+            qputenv("XDG_RUNTIME_DIR", session);
+        else if (privateFolder(home.constData()))
+            qputenv("XDG_RUNTIME_DIR", home);
+    }
 }
 
 void configureApplication(std::string_view applicationTitle)
