@@ -5,7 +5,8 @@ name and stay silent, or sockets that accept and never answer.
     python3 desktop_stand_ins.py CASE
 
 prints NAME=VALUE lines for the program's environment, then "ready", then
-"asked WHAT" each time the program reaches a stand-in. A line "freeze" on its
+"asked WHAT" each time the program reaches a stand-in: "socket" for a
+connection, INTERFACE.MEMBER for a call, INTERFACE.PROPERTY for a read. A line "freeze" on its
 standard input stops the session bus (SIGSTOP), which says "froze session".
 Everything ends, by process id, when its standard input closes.
 """
@@ -126,9 +127,11 @@ class Stack:
             if not incoming or message.get_message_type() != Gio.DBusMessageType.METHOD_CALL:
                 return message
             member = message.get_member()
+            asked = message.get_interface() + "." + member
             if member == "Get":
                 member = message.get_body().unpack()[1]
-            say("asked " + member)
+                asked = ".".join(message.get_body().unpack())
+            say("asked " + asked)
             body = answers.get(member)
             if body is not None:
                 reply = message.new_method_reply()

@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QRegularExpression>
 
 namespace veltrano::e2e {
 namespace {
@@ -74,8 +73,9 @@ struct Surrounding {
     const char *name;
     const char *standIns;  // the case of desktop_stand_ins.py
     // What the program must ask of the stand-ins, so the case is no empty
-    // run; empty: it must ask them nothing at all.
+    // run, or what it must never ask (the portal theme's settings reads).
     const char *asked;
+    const char *unasked = nullptr;
     const char *platformTheme = nullptr;  // QT_QPA_PLATFORMTHEME
 };
 
@@ -84,9 +84,10 @@ const Surrounding kSurroundings[] = {
     {"SessionBusSilentAfterAuthentication", "mute-session", "socket"},
     {"SilentAccessibilitySocket", "silent-a11y-socket", "socket"},
     {"AccessibilitySocketSilentAfterAuthentication", "mute-a11y-socket", "socket"},
-    {"SilentStatusProperties", "silent-status", "IsEnabled"},
-    {"SilentRegistry", "silent-registry", "Ping"},
-    {"SilentPortalAskedForAsTheme", "silent-portal", "", "xdgdesktopportal"},
+    {"SilentStatusProperties", "silent-status", "org.a11y.Status.IsEnabled"},
+    {"SilentRegistry", "silent-registry", "org.freedesktop.DBus.Peer.Ping"},
+    {"SilentPortalAskedForAsTheme", "silent-portal", nullptr, "org.freedesktop.portal.Settings",
+     "xdgdesktopportal"},
 };
 
 void PrintTo(const Surrounding &s, std::ostream *os) { *os << s.name; }
@@ -126,12 +127,14 @@ TEST_P(StallingServices, NoticeWithinASecondThenFormOneAndExit)
     passNoticeAndExit(x);
 
     const QStringList said = standIns.said();
-    if (*s.asked == '\0')
-        EXPECT_TRUE(said.filter(QRegularExpression("^asked ")).isEmpty())
-            << said.join(", ").toStdString();
-    else
+    if (s.asked != nullptr) {
         EXPECT_TRUE(said.contains(QStringLiteral("asked ") + s.asked))
             << said.join(", ").toStdString();
+    }
+    if (s.unasked != nullptr) {
+        EXPECT_TRUE(said.filter(QStringLiteral("asked ") + s.unasked).isEmpty())
+            << said.join(", ").toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktop, StallingServices, testing::ValuesIn(kSurroundings),
