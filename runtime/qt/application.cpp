@@ -65,7 +65,7 @@ bool privateFolder(const char *path)
 
 }  // namespace
 
-void avoidStallingServices()
+ServiceGuard::ServiceGuard()
 {
     // The program draws with Fusion, its own palette and fonts on every
     // desktop, so a desktop's platform theme adds nothing; and the gtk3,
@@ -76,43 +76,68 @@ void avoidStallingServices()
     QGuiApplication::setDesktopSettingsAware(false);
     qunsetenv("QT_QPA_PLATFORMTHEME");
 
-    const char *runtimeDir = std::getenv("XDG_RUNTIME_DIR");
-    const BusProbe bus =
-        probeBuses(std::getenv("DBUS_SESSION_BUS_ADDRESS"), std::getenv("AT_SPI_BUS_ADDRESS"),
-                   runtimeDir, std::chrono::steady_clock::now() + kProbeDeadline);
-    if (!bus.unknownTransport) {
-        // Qt connects to the session bus for its AT-SPI bridge on the first
-        // accessibility update, and libdbus waits on authentication and Hello
-        // without a time-out. A bus found in the runtime directory is named
-        // outright, should the runtime directory change below.
+    const QByteArray runtimeDir = qgetenv("XDG_RUNTIME_DIR");
+    QByteArray session = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (session.isEmpty() && !runtimeDir.isEmpty())
+        session = "unix:path=" + runtimeDir + "/bus";  // where libdbus looks
+    const QByteArray a11y = qgetenv("AT_SPI_BUS_ADDRESS");
+    probe_ = std::make_unique<BusProbe>(session.toStdString(), a11y.toStdString(),
+                                        std::chrono::steady_clock::now() + kProbeDeadline);
+    // Qt connects to the session bus as the application object is made
+    // (6.8) or for its AT-SPI bridge on the first accessibility update, and
+    // libdbus waits on authentication and Hello without a time-out. The bus
+    // is named outright, as libdbus would find it, or as none.
+    if (!probe_->unknownTransport())
         qputenv("DBUS_SESSION_BUS_ADDRESS",
-                bus.sessionAnswers ? bus.sessionAddress.c_str() : kNoBus);
-        if (bus.accessibilityPresent && !bus.accessibilityAnswers) {
-            // The bridge waits 25 s on each status property and on the
-            // registry, and forever on a silent accessibility socket. There
-            // is no switch to turn it off; it finds the accessibility bus
-            // only through the session bus, so without that it stays off.
-            // (Given AT_SPI_BUS_ADDRESS, Qt 6.4's bridge connects but never
-            // offers the program to the registry, so it is no way to spare
-            // the bridge its look-ups either.)
-            qunsetenv("AT_SPI_BUS_ADDRESS");
-            qputenv("DBUS_SESSION_BUS_ADDRESS", kNoBus);
-        }
-    }
+                probe_->sessionAnswers() ? session : QByteArray(kNoBus));
+    // Empty, Qt takes it as unset; set now, settle() only replaces its
+    // value, which frees no string another thread could be reading.
+    if (a11y.isEmpty())
+        qputenv("AT_SPI_BUS_ADDRESS", "");
 
     // Qt looks in the runtime directory for a sandbox's marker while it
     // chooses the platform theme, and without a usable one it makes a
     // folder in the temporary directory. The program writes no files: it
     // gives Qt the login session's runtime directory, or else the home
     // folder where that is private, in which Qt only looks.
-    if (!privateFolder(runtimeDir)) {
-        const QByteArray session = "/run/user/" + QByteArray::number(::geteuid());
+    if (!privateFolder(runtimeDir.constData())) {
+        const QByteArray login = "/run/user/" + QByteArray::number(::geteuid());
         const QByteArray home = QDir::homePath().toLocal8Bit();
-        if (privateFolder(session.constData()))
-            qputenv("XDG_RUNTIME_DIR", session);
+        if (privateFolder(login.constData()))
+            qputenv("XDG_RUNTIME_DIR", login);
         else if (privateFolder(home.constData()))
             qputenv("XDG_RUNTIME_DIR", home);
     }
+
+    if (probe_->sessionAnswers() || !a11y.isEmpty()) {
+        accessibility_ = std::async(
+            std::launch::async, [probe = probe_.get()] { return probe->accessibilityAnswers(); });
+    }
+}
+
+ServiceGuard::~ServiceGuard()
+{
+    if (accessibility_.valid())
+        accessibility_.wait();
+}
+
+void ServiceGuard::settle()
+{
+    if (!accessibility_.valid() || accessibility_.get())
+        return;
+    // Qt's bridge waits 25 s on each status property and on the registry,
+    // and forever on a silent accessibility socket; there is no switch to
+    // turn it off. Given an accessibility bus outright it asks the session
+    // bus nothing, and on an address where no bus can listen its
+    // connection fails at once: the bridge then stays without a bus.
+    //
+    // Once the program runs, a bus that dies or stops answering holds
+    // nothing up: the bridge sends its events without waiting for replies.
+    // What still waits is the bridge's answer to an org.a11y.Bus that first
+    // appears after the start: it reads the status and joins that bus
+    // synchronously on the main thread, with no time-out a program can set
+    // and no way to drop the bridge once it is made.
+    qputenv("AT_SPI_BUS_ADDRESS", kNoBus);
 }
 
 void configureApplication(std::string_view applicationTitle)

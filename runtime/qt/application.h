@@ -1,6 +1,10 @@
 // Everything the program sets on Qt once, before the first window.
 #pragma once
 
+#include "runtime/qt/desktop_buses.h"
+
+#include <future>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -11,9 +15,24 @@ namespace veltrano::qt {
 void installFatalHandler(std::string headline = {});
 
 // Keeps Qt away from the desktop services it would wait on without a
-// time-out, and from making a runtime folder of its own. Call before the
-// application object is made: it changes only this process's environment.
-void avoidStallingServices();
+// time-out, and from making a runtime folder of its own, through this
+// process's environment. Made before the application object, which may
+// connect to the session bus: that is probed here. The accessibility side,
+// which Qt asks only on the first accessibility update, is probed while the
+// application object is made; settle() is called after that and before the
+// first window.
+class ServiceGuard {
+public:
+    ServiceGuard();
+    ~ServiceGuard();
+    ServiceGuard(const ServiceGuard &) = delete;
+    ServiceGuard &operator=(const ServiceGuard &) = delete;
+    void settle();
+
+private:
+    std::unique_ptr<BusProbe> probe_;
+    std::future<bool> accessibility_;
+};
 
 // The font substitutions, the default font, a fixed style, menu bars kept in
 // their windows and the application's name for the window system (its

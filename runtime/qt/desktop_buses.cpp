@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace veltrano::qt {
@@ -206,6 +207,8 @@ std::string methodCall(std::uint32_t serial, std::string_view destination, std::
     h.align(8);
     return h.bytes + body.bytes;
 }
+
+}  // namespace
 
 // A connection to one bus, every wait on it bounded by the probe's deadline.
 class Link {
@@ -407,6 +410,8 @@ private:
     std::map<std::uint32_t, Message> replies_;
 };
 
+namespace {
+
 bool isReturn(const std::optional<Message> &m) { return m && m->type == kMethodReturn; }
 
 // The boolean a reply carries, plain (b) or in a variant (v).
@@ -454,60 +459,57 @@ bool accessibilityBusAnswers(const std::string &address, Clock::time_point deadl
 
 }  // namespace
 
-BusProbe probeBuses(const char *sessionAddress, const char *accessibilityAddress,
-                    const char *runtimeDir, Clock::time_point deadline)
+BusProbe::BusProbe(const std::string &sessionAddress, std::string accessibilityAddress,
+                   Clock::time_point deadline)
+    : accessibilityAddress_(std::move(accessibilityAddress)), deadline_(deadline)
 {
-    BusProbe p;
-    std::string address;
-    if (sessionAddress != nullptr && *sessionAddress != '\0')
-        address = sessionAddress;
-    else if (runtimeDir != nullptr && *runtimeDir != '\0')
-        address = std::string("unix:path=") + runtimeDir + "/bus";
-    p.sessionAddress = address;
-    const std::vector<SocketAddress> session = socketAddresses(address, p.unknownTransport);
-    p.unknownTransport = p.unknownTransport && session.empty();
-
-    if (accessibilityAddress != nullptr && *accessibilityAddress != '\0') {
-        // Qt's bridge goes straight to this bus and asks the session bus
-        // nothing about accessibility.
-        p.accessibilityPresent = true;
-        p.accessibilityAnswers = accessibilityBusAnswers(accessibilityAddress, deadline);
-    }
-    if (p.unknownTransport)
-        return p;
-
-    Link s(deadline);
-    if (!s.open(session))
-        return p;
-    // All in one round trip: where org.a11y.Bus has no owner the bus itself
-    // answers the calls to it at once with an error, starting nothing.
-    const std::uint32_t hello = s.call(kBusName, kBusPath, kBusName, "Hello");
-    const std::uint32_t owner = s.call(kBusName, kBusPath, kBusName, "NameHasOwner", {kA11yName});
-    const std::uint32_t enabled =
-        s.call(kA11yName, kA11yPath, kProperties, "Get", {"org.a11y.Status", "IsEnabled"});
-    const std::uint32_t reader = s.call(kA11yName, kA11yPath, kProperties, "Get",
-                                        {"org.a11y.Status", "ScreenReaderEnabled"});
-    const std::uint32_t where = s.call(kA11yName, kA11yPath, kA11yName, "GetAddress");
-    if (!isReturn(s.reply(hello)))
-        return p;
-    const std::optional<bool> owned = boolean(s.reply(owner));
+    const std::vector<SocketAddress> session = socketAddresses(sessionAddress, unknownTransport_);
+    unknownTransport_ = unknownTransport_ && session.empty();
+    // Qt's bridge goes straight to a bus named outright and asks the
+    // session bus nothing about accessibility.
+    accessibilityPresent_ = !accessibilityAddress_.empty();
+    if (unknownTransport_)
+        return;
+    auto s = std::make_unique<Link>(deadline);
+    if (!s->open(session))
+        return;
+    const std::uint32_t hello = s->call(kBusName, kBusPath, kBusName, "Hello");
+    const std::uint32_t owner = s->call(kBusName, kBusPath, kBusName, "NameHasOwner", {kA11yName});
+    // Sent now, with the rest, and answered while Qt starts: where
+    // org.a11y.Bus has no owner the bus itself answers them at once with an
+    // error, starting nothing.
+    enabled_ = s->call(kA11yName, kA11yPath, kProperties, "Get", {"org.a11y.Status", "IsEnabled"});
+    reader_ = s->call(kA11yName, kA11yPath, kProperties, "Get",
+                      {"org.a11y.Status", "ScreenReaderEnabled"});
+    address_ = s->call(kA11yName, kA11yPath, kA11yName, "GetAddress");
+    if (!isReturn(s->reply(hello)))
+        return;
+    const std::optional<bool> owned = boolean(s->reply(owner));
     if (!owned)
-        return p;
-    p.sessionAnswers = true;
-    if (!*owned || p.accessibilityPresent)
-        return p;
+        return;
+    sessionAnswers_ = true;
+    if (!accessibilityPresent_ && *owned) {
+        accessibilityPresent_ = true;
+        session_ = std::move(s);
+    }
+}
 
-    p.accessibilityPresent = true;
-    const std::optional<bool> isEnabled = boolean(s.reply(enabled));
-    const std::optional<bool> readerEnabled = boolean(s.reply(reader));
-    const std::optional<std::string> a11yAddress = string(s.reply(where));
+BusProbe::~BusProbe() = default;
+
+bool BusProbe::accessibilityAnswers()
+{
+    if (!accessibilityAddress_.empty())
+        return accessibilityBusAnswers(accessibilityAddress_, deadline_);
+    if (!session_)
+        return true;
+    const std::optional<bool> isEnabled = boolean(session_->reply(enabled_));
+    const std::optional<bool> readerEnabled = boolean(session_->reply(reader_));
+    const std::optional<std::string> a11yAddress = string(session_->reply(address_));
     if (!isEnabled || !readerEnabled || !a11yAddress)
-        return p;
+        return false;
     // Qt's bridge joins the accessibility bus only once the status says
     // assistive technology listens; until then that bus cannot hold it up.
-    p.accessibilityAnswers =
-        !(*isEnabled || *readerEnabled) || accessibilityBusAnswers(*a11yAddress, deadline);
-    return p;
+    return !(*isEnabled || *readerEnabled) || accessibilityBusAnswers(*a11yAddress, deadline_);
 }
 
 }  // namespace veltrano::qt

@@ -6,33 +6,49 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <memory>
 #include <string>
 
 namespace veltrano::qt {
 
-struct BusProbe {
-    // The session bus address names only transports the probe does not speak
-    // (tcp, launchd...): nothing is known, and Qt is left alone.
-    bool unknownTransport = false;
-    // The session bus completed authentication and answered Hello and a
-    // question about the accessibility bus's name.
-    bool sessionAnswers = false;
-    std::string sessionAddress;  // the address probed
-    // org.a11y.Bus has an owner on the session bus (or AT_SPI_BUS_ADDRESS
-    // names the accessibility bus straight away).
-    bool accessibilityPresent = false;
-    // Its org.a11y.Status properties and its address were read, and, where
-    // the status says accessibility is on, the bus at that address
-    // authenticated, answered Hello, and carried an answer from the registry
-    // (or the bus's word that no registry runs yet).
-    bool accessibilityAnswers = false;
-};
+class Link;
 
-// `sessionAddress` and `accessibilityAddress` as DBUS_SESSION_BUS_ADDRESS
-// and AT_SPI_BUS_ADDRESS give them (null: unset); without a session address
-// the bus is looked for at `runtimeDir`/bus, as libdbus does. Returns by
-// `deadline` whatever the peers do.
-BusProbe probeBuses(const char *sessionAddress, const char *accessibilityAddress,
-                    const char *runtimeDir, std::chrono::steady_clock::time_point deadline);
+// The session bus is probed as this is made; the accessibility side, which
+// Qt asks only later, by accessibilityAnswers(), which may run on another
+// thread while Qt starts.
+class BusProbe {
+public:
+    // `sessionAddress` and `accessibilityAddress` as DBUS_SESSION_BUS_ADDRESS
+    // and AT_SPI_BUS_ADDRESS give them (empty: unset). Nothing waits past
+    // `deadline`, whatever the peers do.
+    BusProbe(const std::string &sessionAddress, std::string accessibilityAddress,
+             std::chrono::steady_clock::time_point deadline);
+    ~BusProbe();
+    BusProbe(const BusProbe &) = delete;
+    BusProbe &operator=(const BusProbe &) = delete;
+
+    // The session bus address names only transports the probe does not
+    // speak (tcp, launchd...): nothing is known of it.
+    bool unknownTransport() const { return unknownTransport_; }
+    // It completed authentication and answered Hello and whether
+    // org.a11y.Bus has an owner.
+    bool sessionAnswers() const { return sessionAnswers_; }
+    // org.a11y.Bus has an owner, or AT_SPI_BUS_ADDRESS names the
+    // accessibility bus outright.
+    bool accessibilityPresent() const { return accessibilityPresent_; }
+    // org.a11y.Bus gave its org.a11y.Status properties and its address,
+    // and, where the status says accessibility is on, the bus at that
+    // address authenticated, answered Hello, and carried an answer from the
+    // registry (or the bus's word that no registry runs yet). Call once.
+    bool accessibilityAnswers();
+
+private:
+    std::unique_ptr<Link> session_;
+    std::string accessibilityAddress_;
+    std::chrono::steady_clock::time_point deadline_;
+    std::uint32_t enabled_ = 0, reader_ = 0, address_ = 0;
+    bool unknownTransport_ = false, sessionAnswers_ = false, accessibilityPresent_ = false;
+};
 
 }  // namespace veltrano::qt
