@@ -109,21 +109,24 @@ ServiceGuard::ServiceGuard()
             qputenv("XDG_RUNTIME_DIR", home);
     }
 
-    if (probe_->sessionAnswers() || !a11y.isEmpty()) {
-        accessibility_ = std::async(
-            std::launch::async, [probe = probe_.get()] { return probe->accessibilityAnswers(); });
-    }
+    // A plain thread: std::async's shared state would tie the program to
+    // the dynamic loader's thread-local storage for this alone.
+    if (probe_->sessionAnswers() || !a11y.isEmpty())
+        accessibilityProbe_ =
+            std::thread([this] { accessibilityAnswers_ = probe_->accessibilityAnswers(); });
 }
 
 ServiceGuard::~ServiceGuard()
 {
-    if (accessibility_.valid())
-        accessibility_.wait();
+    if (accessibilityProbe_.joinable())
+        accessibilityProbe_.join();
 }
 
 void ServiceGuard::settle()
 {
-    if (!accessibility_.valid() || accessibility_.get())
+    if (accessibilityProbe_.joinable())
+        accessibilityProbe_.join();
+    if (accessibilityAnswers_)
         return;
     // Qt's bridge waits 25 s on each status property and on the registry,
     // and forever on a silent accessibility socket; there is no switch to

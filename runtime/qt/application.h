@@ -3,10 +3,10 @@
 
 #include "runtime/qt/desktop_buses.h"
 
-#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace veltrano::qt {
 
@@ -31,7 +31,8 @@ public:
 
 private:
     std::unique_ptr<BusProbe> probe_;
-    std::future<bool> accessibility_;
+    std::thread accessibilityProbe_;
+    bool accessibilityAnswers_ = true;
 };
 
 // The font substitutions, the default font, a fixed style, menu bars kept in
