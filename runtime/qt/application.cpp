@@ -52,7 +52,7 @@ constexpr std::chrono::milliseconds kProbeDeadline{200};
 // An address where no bus can ever listen (/dev/null is no folder), so
 // libdbus fails at once instead of waiting on a silent socket, and never
 // falls back to starting a bus of its own for the program (autolaunch).
-constexpr const char *kNoBus = "unix:path=/dev/null/no-session-bus";
+constexpr const char *kNoBus = "unix:path=/dev/null/no-bus";
 
 // A folder the XDG base directory specification accepts as a runtime
 // directory: this user's, and no one else's to read or enter.

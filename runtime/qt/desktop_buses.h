@@ -1,5 +1,5 @@
 // Whether the desktop's session bus and accessibility bus answer, found out
-// before Qt starts and within a deadline of the program's own. Qt and libdbus
+// as Qt starts and within a deadline of the program's own. Qt and libdbus
 // wait on these buses without a time-out, so a bus that accepts a connection
 // and then stays silent would stop the program before its first window; this
 // probe speaks the D-Bus wire protocol itself, on non-blocking sockets.
