@@ -25,6 +25,7 @@ int main(int, char **)
     if (!choice.platform.empty())
         qputenv("QT_QPA_PLATFORM", choice.platform.c_str());
     veltrano::qt::installFatalHandler(choice.failureHeadline);
+    veltrano::qt::ServiceGuard services;
 
     // The program takes no arguments: Qt sees only a fixed program name, so
     // none of its own options (-style, -stylesheet, -platform...) apply.
@@ -32,6 +33,7 @@ int main(int, char **)
     char programName[] = "veltrano";
     char *qtArgv[] = {programName, nullptr};
     QApplication app(qtArgc, qtArgv);
+    services.settle();
 
     const veltrano::Catalogue &catalogue = veltrano::catalogue();
     veltrano::qt::configureApplication(catalogue.applicationTitle);

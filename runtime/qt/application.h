@@ -1,14 +1,39 @@
 // Everything the program sets on Qt once, before the first window.
 #pragma once
 
+#include "runtime/qt/desktop_buses.h"
+
+#include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace veltrano::qt {
 
 // Makes a fatal error of Qt's message on standard error, below `headline`
 // when there is one, and exit status 1, instead of an abort with a core dump.
 void installFatalHandler(std::string headline = {});
+
+// Keeps Qt away from the desktop services it would wait on without a
+// time-out, and from making a runtime folder of its own, through this
+// process's environment. Made before the application object, which may
+// connect to the session bus: that is probed here. The accessibility side,
+// which Qt asks only on the first accessibility update, is probed while the
+// application object is made; settle() is called after that and before the
+// first window.
+class ServiceGuard {
+public:
+    ServiceGuard();
+    ~ServiceGuard();
+    ServiceGuard(const ServiceGuard &) = delete;
+    ServiceGuard &operator=(const ServiceGuard &) = delete;
+    void settle();
+
+private:
+    std::unique_ptr<BusProbe> probe_;
+    std::thread accessibilityProbe_;
+    bool accessibilityAnswers_ = true;
+};
 
 // The font substitutions, the default font, a fixed style, menu bars kept in
 // their windows and the application's name for the window system (its
