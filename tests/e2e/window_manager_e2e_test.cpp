@@ -64,10 +64,11 @@ TEST_F(IcewmTest, AClickBeneathAMinimisedModalWindowBringsItBackToTakeTheKeys)
 }
 
 // KWin makes a window active when it is clicked, even one beneath a modal
-// window; its Alt+F4 then went to a window that takes no input.
+// window; its Alt+F4, which closes the active window, then went to a window
+// that takes no input.
 using KwinTest = UnderManager<XSession::Manager::Kwin>;
 
-TEST_F(KwinTest, AClickInABlockedWindowLeavesTheModalOneActiveForAltF4)
+TEST_F(KwinTest, AClickInABlockedWindowLeavesTheModalOneActiveToBeClosed)
 {
     ASSERT_NO_FATAL_FAILURE(openSelector());
     clickControl(kForm1, "Form1", "cmdcatfish");
@@ -80,7 +81,9 @@ TEST_F(KwinTest, AClickInABlockedWindowLeavesTheModalOneActiveForAltF4)
     ASSERT_TRUE(x.syncWindowManager(form1)) << x.describe();
     EXPECT_EQ(x.activeWindow().toStdString(), selector.toStdString()) << x.describe();
     EXPECT_EQ(x.windowTitles(), (QStringList{kForm1, "Cichlids"}));
-    x.key("alt+F4");
+    // What KWin's Alt+F4 does, asked of it directly: its keys go through a
+    // shortcut service that Debian 13 starts only in a systemd session.
+    x.closeActiveWindow();
     ASSERT_TRUE(x.waitForNoWindow("Cichlids", kPatience)) << x.describe();
     EXPECT_TRUE(opens(kForm1));
 }

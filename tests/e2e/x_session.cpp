@@ -164,10 +164,6 @@ bool XSession::startWindowManager(Manager manager)
         problem_ = command.program.toStdString() + " claimed the screen but framed no window";
         return false;
     }
-    if (ok && manager == Manager::Kwin && !closeKeyServes()) {
-        problem_ = "KWin's Alt+F4 closed no window";
-        return false;
-    }
     if (!ok) {
         // QProcess learns of an end and of output only when asked.
         wm_->waitForReadyRead(100);
@@ -313,6 +309,8 @@ void XSession::clickAt(int x, int y)
 
 void XSession::key(const QString &keys) { tool(QStringLiteral("xdotool"), {"key", keys}); }
 
+void XSession::closeActiveWindow() { tool(QStringLiteral("wmctrl"), {"-c", ":ACTIVE:"}); }
+
 void XSession::closeWindow(const QString &windowId)
 {
     tool(QStringLiteral("wmctrl"), {"-i", "-c", windowId});
@@ -348,47 +346,6 @@ QStringList XSession::searchWindows(const QString &title) const
     return tool(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name",
                                             "^" + QRegularExpression::escape(title) + "$"})
         .split('\n', Qt::SkipEmptyParts);
-}
-
-bool XSession::closeKeyServes() const
-{
-    // KWin takes Alt+F4 through its shortcut service, some time after it
-    // manages windows and even after the service lists the shortcut. A
-    // window of our own, once active, gets the close request when it does.
-    const DisplayPtr d(XOpenDisplay(display_.toLocal8Bit().constData()));
-    if (d == nullptr)
-        return false;
-    const Window probe =
-        XCreateSimpleWindow(d.get(), DefaultRootWindow(d.get()), 0, 0, 50, 50, 0, 0, 0);
-    Atom deleteWindow = XInternAtom(d.get(), "WM_DELETE_WINDOW", False);
-    const Atom protocols = XInternAtom(d.get(), "WM_PROTOCOLS", False);
-    XSetWMProtocols(d.get(), probe, &deleteWindow, 1);
-    XMapWindow(d.get(), probe);
-    XFlush(d.get());
-    const QString id = QString::number(probe);
-    bool closed =
-        waitFor([&] { return activeWindow() == id; }, kPatience) &&
-        waitFor(
-            [&] {
-                tool(QStringLiteral("xdotool"), {"key", "alt+F4"});
-                // Each press has its moment to arrive before the next.
-                return waitFor(
-                    [&] {
-                        while (XPending(d.get()) > 0) {
-                            XEvent e;
-                            XNextEvent(d.get(), &e);
-                            if (e.type == ClientMessage && e.xclient.message_type == protocols &&
-                                Atom(e.xclient.data.l[0]) == deleteWindow)
-                                return true;
-                        }
-                        return false;
-                    },
-                    std::chrono::milliseconds(500));
-            },
-            kPatience);
-    XDestroyWindow(d.get(), probe);
-    XSync(d.get(), False);
-    return closed;
 }
 
 bool XSession::windowManagerServes() const

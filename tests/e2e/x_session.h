@@ -26,8 +26,8 @@ inline constexpr std::chrono::milliseconds kPatience{30000};
 class XSession {
 public:
     // Openbox is the desktop the tests and their screenshots assume; the
-    // others are there for what they do differently. KWin gets a private
-    // session bus, through which it starts its shortcut service.
+    // others are there for what they do differently. KWin gets a session
+    // bus of its own, which it and its services use.
     enum class Manager { Openbox, Icewm, Kwin, Absent };
     explicit XSession(Manager manager = Manager::Openbox);
     ~XSession();
@@ -74,6 +74,8 @@ public:
     void clickAt(int x, int y);
     void key(const QString &keys);
     void closeWindow(const QString &windowId);  // the window manager's close request
+    // The same for whichever window the window manager has active.
+    void closeActiveWindow();
     // WM_DELETE_WINDOW sent straight to the window, as a close box does
     // where no window manager runs.
     void deleteWindow(const QString &windowId);
@@ -105,7 +107,6 @@ private:
     QProcessEnvironment env() const;
     bool startWindowManager(Manager manager);
     bool windowManagerServes() const;
-    bool closeKeyServes() const;
 
     bool ok_ = false;
     std::string problem_;
