@@ -51,6 +51,15 @@ void FormManager::closeRequested(const FormDef &form)
         unloadForm(form.name);
 }
 
+void FormManager::turnedTo(const FormDef &form)
+{
+    // Some window managers let a window beneath be activated, or keep the
+    // one above minimised while the user clicks the window beneath: the
+    // user then turns to the window that takes input, wherever it is.
+    if (!ended_ && !takesInput(form.name) && !loaded_.empty() && loaded_.back().shown)
+        windows_.activate(loaded_.back().window);
+}
+
 void FormManager::runBinding(const EventBinding &binding)
 {
     switch (binding.action) {

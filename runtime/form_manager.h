@@ -40,6 +40,7 @@ private:
 
     void clicked(const FormDef &form, ControlId control) override;
     void closeRequested(const FormDef &form) override;
+    void turnedTo(const FormDef &form) override;
 
     void runBinding(const EventBinding &binding);
     void showModal(std::string_view target);

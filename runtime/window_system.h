@@ -8,12 +8,14 @@
 namespace veltrano {
 
 // What a window reports back: a click on a push button, a picture or a
-// command menu item, and a request to close from the close box or the window
-// system's close command.
+// command menu item, a request to close from the close box or the window
+// system's close command, and the user turning to a window beneath the one
+// that takes input (a click in it, or the window system making it active).
 class WindowEvents {
 public:
     virtual void clicked(const FormDef &form, ControlId control) = 0;
     virtual void closeRequested(const FormDef &form) = 0;
+    virtual void turnedTo(const FormDef &form) = 0;
 
 protected:
     ~WindowEvents() = default;
@@ -35,7 +37,8 @@ public:
     // The same over `opener`, the window it is shown from (0 for none);
     // while it is shown, no other window takes input.
     virtual void showModal(WindowHandle window, WindowHandle opener) = 0;
-    // Makes the window active again with the focus where it was.
+    // Makes the window active again with the focus where it was, restoring
+    // it first if it was minimised.
     virtual void activate(WindowHandle window) = 0;
     // The window disappears at once and takes no more input; its memory may
     // go a little later, but before runModal(window) returns.

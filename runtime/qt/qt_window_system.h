@@ -3,20 +3,22 @@
 
 #include "runtime/window_system.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QPointer>
 
 #include <map>
 #include <vector>
 
 class QEventLoop;
+struct xcb_connection_t;
 
 namespace veltrano::qt {
 
 class FormWindow;
 
-class QtWindowSystem final : public WindowSystem {
+class QtWindowSystem final : public WindowSystem, private QAbstractNativeEventFilter {
 public:
-    QtWindowSystem() = default;
+    QtWindowSystem();
     ~QtWindowSystem() override;
     QtWindowSystem(const QtWindowSystem &) = delete;
     QtWindowSystem &operator=(const QtWindowSystem &) = delete;
@@ -39,6 +41,13 @@ private:
     // The form's window, made now if this is its first show.
     FormWindow *made(WindowHandle handle);
 
+    // On X, what Qt drops for a window beneath a modal one: a click in it
+    // and the window manager giving it the focus.
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *result) override;
+    FormWindow *formWindowOf(unsigned nativeId) const;
+    void reportTurn(FormWindow &w);
+    void activateAsUser(const FormWindow &w) const;
+
     WindowEvents *events_ = nullptr;
     WindowHandle next_ = 1;
     bool ending_ = false;
@@ -52,6 +61,17 @@ private:
     // first (Form1 under its notice) costs that window nothing on its way
     // to the screen.
     std::map<WindowHandle, const FormDef *> unshown_;
+
+    // The X connection, when running on X, and the input extension's major
+    // opcode, which marks its events.
+    xcb_connection_t *x11_ = nullptr;
+    int xinputOpcode_ = -1;
+    // Set when a window of the program disappears: the window manager then
+    // hands the focus on to another, which is no sign that the user turned
+    // to that one.
+    bool focusHandedOn_ = false;
+    // The manager is answering the user's turn to a window beneath.
+    bool turning_ = false;
 };
 
 }  // namespace veltrano::qt

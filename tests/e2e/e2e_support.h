@@ -25,6 +25,8 @@ using namespace std::chrono_literals;
 
 class ProgramTest : public testing::Test {
 public:
+    explicit ProgramTest(XSession::Manager manager = XSession::Manager::Openbox) : x(manager) {}
+
     void SetUp() override
     {
         ASSERT_TRUE(x.ok()) << x.problem();

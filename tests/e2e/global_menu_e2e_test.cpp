@@ -25,15 +25,7 @@ public:
                    {"--", "sh", "-c", "echo \"$DBUS_SESSION_BUS_ADDRESS\"; exec cat"});
         if (!bus_.waitForStarted(5000))
             return;
-        QByteArray out;
-        XSession::waitFor(
-            [&] {
-                bus_.waitForReadyRead(100);
-                out += bus_.readAllStandardOutput();
-                return out.contains('\n') || bus_.state() != QProcess::Running;
-            },
-            10s);
-        address_ = QString::fromLocal8Bit(out).trimmed();
+        address_ = QString::fromLocal8Bit(XSession::firstLine(bus_, 10s)).trimmed();
         if (address_.isEmpty())
             return;
         QDBusConnection c = QDBusConnection::connectToBus(address_, kConnection);

@@ -47,6 +47,25 @@ QString whereIs(qint64 pid)
     return where;
 }
 
+struct ManagerCommand {
+    QString program;
+    QStringList args;
+};
+
+ManagerCommand commandFor(XSession::Manager manager)
+{
+    switch (manager) {
+    case XSession::Manager::Icewm:
+        return {QStringLiteral("icewm"), {}};
+    case XSession::Manager::Kwin:
+        return {QStringLiteral("kwin_x11"), {QStringLiteral("--replace")}};
+    case XSession::Manager::Openbox:
+    case XSession::Manager::Absent:
+        break;
+    }
+    return {QStringLiteral("openbox"), {}};
+}
+
 void stop(std::unique_ptr<QProcess> &p)
 {
     if (p && p->state() != QProcess::NotRunning) {
@@ -82,14 +101,7 @@ XSession::XSession(Manager manager)
         problem_ = "Xvfb did not start";
         return;
     }
-    QByteArray number;
-    waitFor(
-        [&] {
-            xvfb_->waitForReadyRead(100);
-            number += xvfb_->readAllStandardOutput();
-            return number.contains('\n') || xvfb_->state() != QProcess::Running;
-        },
-        kPatience);
+    const QByteArray number = firstLine(*xvfb_);
     bool parsed = false;
     const int n = number.trimmed().toInt(&parsed);
     if (!parsed || xvfb_->state() != QProcess::Running) {
@@ -103,49 +115,81 @@ XSession::XSession(Manager manager)
     ok_ = true;
     if (manager == Manager::Absent)
         return;
-    wm_ = std::make_unique<QProcess>();
-    wm_->setProcessEnvironment(env());
-    wm_->setProcessChannelMode(QProcess::MergedChannels);
-    wm_->start(QStringLiteral("openbox"), {});
-    int rc = 1;
-    ok_ = wm_->waitForStarted(int(kPatience.count())) &&
-          waitFor(
-              [&] {
-                  tool(QStringLiteral("wmctrl"), {"-m"}, &rc);
-                  return rc == 0;
-              },
-              kPatience);
-    // wmctrl answers once openbox has claimed the screen, which is before
-    // it manages windows: one mapped in between was seen left unmanaged, a
-    // notice that never showed in the window list. A window of our own,
-    // framed by openbox, shows it manages new ones.
-    if (ok_ && !windowManagerServes()) {
-        ok_ = false;
-        problem_ = "openbox claimed the screen but framed no window";
-        return;
+    ok_ = startWindowManager(manager);
+}
+
+bool XSession::startWindowManager(Manager manager)
+{
+    QElapsedTimer setUp;
+    setUp.start();
+    const ManagerCommand command = commandFor(manager);
+    QProcessEnvironment wmEnv = env();
+    if (manager == Manager::Kwin) {
+        // KWin is a Qt program itself and must not follow QT_QPA_PLATFORM
+        // set for the tests; the services its bus starts share that.
+        wmEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        // Compositing would only cost time on a server without a GPU.
+        wmEnv.insert(QStringLiteral("KWIN_COMPOSE"), QStringLiteral("N"));
+        // KWin and its services write their settings; a fresh home each time
+        // keeps earlier runs out, and the user's home clean.
+        home_ = std::make_unique<QTemporaryDir>();
+        wmEnv.insert(QStringLiteral("HOME"), home_->path());
+        for (const char *dir : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+            wmEnv.remove(QLatin1String(dir));
+        bus_ = std::make_unique<QProcess>();
+        bus_->setProcessEnvironment(wmEnv);
+        bus_->start(QStringLiteral("dbus-daemon"),
+                    {"--session", "--nofork", "--nosyslog", "--print-address=1"});
+        const QString address = QString::fromLocal8Bit(firstLine(*bus_)).trimmed();
+        if (address.isEmpty()) {
+            problem_ = "the session bus for the window manager did not start";
+            return false;
+        }
+        wmEnv.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
     }
-    if (!ok_) {
+    wm_ = std::make_unique<QProcess>();
+    wm_->setProcessEnvironment(wmEnv);
+    wm_->setProcessChannelMode(QProcess::MergedChannels);
+    wm_->start(command.program, command.args);
+    int rc = 1;
+    bool ok = wm_->waitForStarted(int(kPatience.count())) &&
+              waitFor(
+                  [&] {
+                      tool(QStringLiteral("wmctrl"), {"-m"}, &rc);
+                      return rc == 0;
+                  },
+                  kPatience);
+    // wmctrl answers once the window manager has claimed the screen, which
+    // is before it manages windows: one mapped in between was seen left
+    // unmanaged, a notice that never showed in the window list. A window of
+    // our own, framed, shows it manages new ones.
+    if (ok && !windowManagerServes()) {
+        problem_ = command.program.toStdString() + " claimed the screen but framed no window";
+        return false;
+    }
+    if (!ok) {
         // QProcess learns of an end and of output only when asked.
         wm_->waitForReadyRead(100);
         wm_->waitForFinished(0);
-    }
-    if (!ok_)
         problem_ =
-            QStringLiteral("openbox did not take display %1 in %2 ms (%3; it said: %4; "
-                           "wmctrl -m gave %5)")
-                .arg(display_)
+            QStringLiteral("%1 did not take display %2 in %3 ms (%4; it said: %5; "
+                           "wmctrl -m gave %6)")
+                .arg(command.program, display_)
                 .arg(setUp.elapsed())
                 .arg(wm_->state() == QProcess::Running ? "running in " + whereIs(wm_->processId())
                                                        : QStringLiteral("not running"))
                 .arg(QString::fromLocal8Bit(wm_->readAll()))
                 .arg(rc)
                 .toStdString();
+    }
+    return ok;
 }
 
 XSession::~XSession()
 {
     stop(program_);
     stop(wm_);
+    stop(bus_);
     stop(xvfb_);
 }
 
@@ -250,6 +294,16 @@ QString XSession::activeWindow() const
     return tool(QStringLiteral("xdotool"), {"getactivewindow"}).trimmed();
 }
 
+bool XSession::mapped(const QString &windowId) const
+{
+    return tool(QStringLiteral("xwininfo"), {"-id", windowId}).contains("Map State: IsViewable");
+}
+
+void XSession::minimise(const QString &windowId)
+{
+    tool(QStringLiteral("xdotool"), {"windowminimize", windowId});
+}
+
 void XSession::clickAt(int x, int y)
 {
     tool(QStringLiteral("xdotool"),
@@ -257,6 +311,8 @@ void XSession::clickAt(int x, int y)
 }
 
 void XSession::key(const QString &keys) { tool(QStringLiteral("xdotool"), {"key", keys}); }
+
+void XSession::closeActiveWindow() { tool(QStringLiteral("wmctrl"), {"-c", ":ACTIVE:"}); }
 
 void XSession::closeWindow(const QString &windowId)
 {
@@ -394,6 +450,24 @@ bool XSession::sync(const QString &windowId) const
     return true;
 }
 
+bool XSession::syncWindowManager(const QString &windowId) const
+{
+    // The pager state is one nothing else in the tests looks at.
+    for (const char *change : {"add", "remove"}) {
+        tool(QStringLiteral("wmctrl"),
+             {"-i", "-r", windowId, "-b", QStringLiteral("%1,skip_pager").arg(change)});
+        const bool set = QLatin1String(change) == QLatin1String("add");
+        if (!waitFor(
+                [&] {
+                    return tool(QStringLiteral("xprop"), {"-id", windowId, "_NET_WM_STATE"})
+                               .contains("_NET_WM_STATE_SKIP_PAGER") == set;
+                },
+                kPatience))
+            return false;
+    }
+    return true;
+}
+
 bool XSession::menuOpen() const
 {
     const DisplayPtr d(XOpenDisplay(display_.toLocal8Bit().constData()));
@@ -437,6 +511,19 @@ QImage XSession::screenshot() const
     p.waitForFinished(10000);
     QImage img = QImage::fromData(p.readAllStandardOutput(), "PNG");
     return img.convertToFormat(QImage::Format_RGB32);
+}
+
+QByteArray XSession::firstLine(QProcess &p, std::chrono::milliseconds timeout)
+{
+    QByteArray out;
+    waitFor(
+        [&] {
+            p.waitForReadyRead(100);
+            out += p.readAllStandardOutput();
+            return out.contains('\n') || p.state() != QProcess::Running;
+        },
+        timeout);
+    return out;
 }
 
 bool XSession::waitFor(const std::function<bool()> &condition, std::chrono::milliseconds timeout)

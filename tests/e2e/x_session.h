@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QRect>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <chrono>
 #include <functional>
@@ -24,7 +25,10 @@ inline constexpr std::chrono::milliseconds kPatience{30000};
 
 class XSession {
 public:
-    enum class Manager { Openbox, Absent };
+    // Openbox is the desktop the tests and their screenshots assume; the
+    // others are there for what they do differently. KWin gets a session
+    // bus of its own, which it and its services use.
+    enum class Manager { Openbox, Icewm, Kwin, Absent };
     explicit XSession(Manager manager = Manager::Openbox);
     ~XSession();
     XSession(const XSession &) = delete;
@@ -61,10 +65,17 @@ public:
     // The client rectangle of a window: xwininfo's absolute upper-left and size.
     QRect geometry(const QString &windowId) const;
     QString activeWindow() const;
+    // Whether the window is on screen (mapped), not minimised or withdrawn.
+    bool mapped(const QString &windowId) const;
+    // The client's own request to be minimised (ICCCM WM_CHANGE_STATE), as
+    // a title bar's minimise button has the window manager do.
+    void minimise(const QString &windowId);
 
     void clickAt(int x, int y);
     void key(const QString &keys);
     void closeWindow(const QString &windowId);  // the window manager's close request
+    // The same for whichever window the window manager has active.
+    void closeActiveWindow();
     // WM_DELETE_WINDOW sent straight to the window, as a close box does
     // where no window manager runs.
     void deleteWindow(const QString &windowId);
@@ -76,6 +87,10 @@ public:
     // windows, the second answered only after the work the first pass queued.
     // False if the program did not answer.
     bool sync(const QString &windowId) const;
+    // Returns once the window manager has handled every request made of it
+    // so far and the focus changes they caused: two rounds of asking it to
+    // change a state of the window (and back), which it answers in turn.
+    bool syncWindowManager(const QString &windowId) const;
     // Whether a menu of the program's is open: an override-redirect window
     // of its process, mapped.
     bool menuOpen() const;
@@ -84,15 +99,21 @@ public:
     QImage screenshot() const;
 
     static bool waitFor(const std::function<bool()> &condition, std::chrono::milliseconds timeout);
+    // The first line a starting process writes, or what it wrote until it
+    // ended or the time ran out.
+    static QByteArray firstLine(QProcess &p, std::chrono::milliseconds timeout = kPatience);
 
 private:
     QProcessEnvironment env() const;
+    bool startWindowManager(Manager manager);
     bool windowManagerServes() const;
 
     bool ok_ = false;
     std::string problem_;
     QString display_;
     std::unique_ptr<QProcess> xvfb_;
+    std::unique_ptr<QTemporaryDir> home_;
+    std::unique_ptr<QProcess> bus_;
     std::unique_ptr<QProcess> wm_;
     std::unique_ptr<QProcess> program_;
 };

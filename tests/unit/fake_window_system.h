@@ -96,6 +96,9 @@ public:
         events_->clicked(*def(form), ControlId{control, index});
     }
     void close(std::string_view form) { events_->closeRequested(*def(form)); }
+    // A click in a window, or the window manager activating it, whether or
+    // not the window takes input.
+    void turnTo(std::string_view form) { events_->turnedTo(*def(form)); }
 
     int maxDepth = 0;
     std::vector<std::string> log;

@@ -82,6 +82,10 @@ protected:
     {
         return [=](W w) { w.close(form); };
     }
+    static FakeWindowSystem::Step turnTo(std::string_view form)
+    {
+        return [=](W w) { w.turnTo(form); };
+    }
 
     FakeWindowSystem ws;
     FormManager manager{kCatalogue, ws};
@@ -141,6 +145,29 @@ TEST_F(FormManagerTest, FormsBeneathTheTopTakeNoInput)
         click("Main", "quit"),
     });
     EXPECT_EQ(std::count(ws.log.begin(), ws.log.end(), "build Child"), 1);
+}
+
+TEST_F(FormManagerTest, TurningToAWindowBeneathActivatesTheOneThatTakesInput)
+{
+    run({
+        turnTo("Main"),  // hidden beneath the notice
+        close("Notice"),
+        turnTo("Main"),  // it takes input itself
+        click("Main", "open"),
+        click("Child", "deeper"),
+        turnTo("Main"),
+        turnTo("Child"),
+        turnTo("Grand"),
+        [](W w) {
+            w.click("Grand", "kill");
+            w.turnTo("Main");  // while the loops unwind
+        },
+    });
+    EXPECT_EQ(ws.log,
+              (Log{"build Main", "build Notice", "show Notice modal over none", "activate Notice",
+                   "destroy Notice", "show Main", "build Child", "show Child modal over Main",
+                   "build Grand", "show Grand modal over Child", "activate Grand", "activate Grand",
+                   "destroy Grand", "destroy Child", "destroy Main", "end"}));
 }
 
 TEST_F(FormManagerTest, InertControlsLabelsAndUnknownNamesDoNothing)

@@ -9,6 +9,7 @@ namespace veltrano::testing_support {
 struct NoEvents final : WindowEvents {
     void clicked(const FormDef &, ControlId) override {}
     void closeRequested(const FormDef &) override {}
+    void turnedTo(const FormDef &) override {}
 };
 
 }  // namespace veltrano::testing_support
