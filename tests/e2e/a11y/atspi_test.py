@@ -21,7 +21,7 @@ from session import (Atspi, GLib, Session, action_names, children, descendants, 
 
 BINARY = os.environ.get("VELTRANO_BINARY", "")
 MAIN = "Veltrano DR-2"
-TIMEOUT = 15
+TIMEOUT = 30
 
 
 class ProgramTest(unittest.TestCase):

@@ -266,10 +266,14 @@ class Session:
                 return f[0]
         return None
 
-    def close_window(self, title):
-        wid = self.window_id(title)
-        if wid:
-            self.tool(["wmctrl", "-i", "-c", wid])
+    def close_window(self, title, timeout=30):
+        # A window can be on the accessibility bus before the window manager
+        # lists it, and a close request for a window it does not manage yet
+        # is lost: wait until it is listed.
+        wid = wait_for(lambda: self.window_id(title), timeout)
+        if not wid:
+            raise RuntimeError(f"no managed window {title!r} to close in {timeout} s")
+        self.tool(["wmctrl", "-i", "-c", wid])
 
     def point_at(self, x, y):
         self.tool(["xdotool", "mousemove", str(x), str(y)])
