@@ -2,25 +2,32 @@
 # missing first, so they work on a fresh Debian 12 or 13 machine; `make run` needs
 # only what building and running need (tools/packages.txt), the test and
 # benchmark targets also what testing needs (tools/packages-test.txt).
+#
+# Each set of options has a build folder of its own, so that none leaks into
+# another: `build/` the program alone (run, package), `build-test/` the
+# program and the tests with warnings as errors, as CI builds them,
+# `build-bench/` the program and the benchmarks, `build-asan/` the unit and
+# widget tests under the sanitizers.
 BUILD_DIR ?= build
+TEST_DIR ?= build-test
+BENCH_DIR ?= build-bench
 SANITIZE_DIR ?= build-asan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-CONFIGURE = cmake -S . -DCMAKE_BUILD_TYPE=Release --log-level=WARNING $(CMAKE_FLAGS)
-# Tests are built with warnings as errors, as CI builds them.
-TEST_OPTIONS = -DVELTRANO_TESTS=ON -DVELTRANO_WERROR=ON
+CONFIGURE = cmake -S . --log-level=WARNING
+PROGRAM_OPTIONS = -DCMAKE_BUILD_TYPE=Release -DVELTRANO_SANITIZE=OFF -DVELTRANO_TESTS=OFF \
+  -DCMAKE_COMPILE_WARNING_AS_ERROR=OFF
+TEST_OPTIONS = -DVELTRANO_TESTS=ON -DVELTRANO_BENCH=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 
 .PHONY: build run test test-build test-deps test-unit test-widgets test-e2e test-sanitize soak \
         test-debian13 bench package clean
 
-# Configured once; after that the build reconfigures by itself when a
-# CMake file changes.
-$(BUILD_DIR)/Makefile:
-	@sh tools/install-deps packages.txt
-	@$(CONFIGURE) -B "$(BUILD_DIR)"
-
-build: $(BUILD_DIR)/Makefile
+# Configured on every build, which takes a fraction of a second, so that the
+# folder always holds this option set whatever configured it before.
+build:
+	@test -f "$(BUILD_DIR)/Makefile" || sh tools/install-deps packages.txt
+	@$(CONFIGURE) -B "$(BUILD_DIR)" $(PROGRAM_OPTIONS) -DVELTRANO_BENCH=OFF $(CMAKE_FLAGS)
 	@cmake --build "$(BUILD_DIR)" -j $(JOBS)
 
 run: build
@@ -30,31 +37,32 @@ test-deps:
 	@sh tools/install-deps packages.txt packages-test.txt
 
 test-build: test-deps
-	@$(CONFIGURE) -B "$(BUILD_DIR)" $(TEST_OPTIONS)
-	@cmake --build "$(BUILD_DIR)" -j $(JOBS)
+	@$(CONFIGURE) -B "$(TEST_DIR)" -DCMAKE_BUILD_TYPE=Release -DVELTRANO_SANITIZE=OFF \
+	  $(TEST_OPTIONS) $(CMAKE_FLAGS)
+	@cmake --build "$(TEST_DIR)" -j $(JOBS)
 
 test: test-build
-	ctest --test-dir "$(BUILD_DIR)" --output-on-failure -j $(JOBS)
+	ctest --test-dir "$(TEST_DIR)" --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory test-sanitize
 
 # The unit and widget suites again, built with AddressSanitizer (leaks
 # included) and UndefinedBehaviorSanitizer; any report fails the run.
 test-sanitize: test-deps
-	@cmake -S . -B "$(SANITIZE_DIR)" -DCMAKE_BUILD_TYPE=Debug -DVELTRANO_SANITIZE=ON $(TEST_OPTIONS) \
-	  --log-level=WARNING $(CMAKE_FLAGS)
+	@$(CONFIGURE) -B "$(SANITIZE_DIR)" -DCMAKE_BUILD_TYPE=Debug -DVELTRANO_SANITIZE=ON \
+	  $(TEST_OPTIONS) $(CMAKE_FLAGS)
 	@cmake --build "$(SANITIZE_DIR)" -j $(JOBS) --target unit_tests widget_tests
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	VELTRANO_RANDOM_ACTIONS=1000 \
 	ctest --test-dir "$(SANITIZE_DIR)" --output-on-failure -j $(JOBS) -L 'unit|widgets'
 
 test-unit: test-build
-	ctest --test-dir "$(BUILD_DIR)" --output-on-failure -L unit
+	ctest --test-dir "$(TEST_DIR)" --output-on-failure -L unit
 
 test-widgets: test-build
-	ctest --test-dir "$(BUILD_DIR)" --output-on-failure -L widgets
+	ctest --test-dir "$(TEST_DIR)" --output-on-failure -L widgets
 
 test-e2e: test-build
-	ctest --test-dir "$(BUILD_DIR)" --output-on-failure -L e2e
+	ctest --test-dir "$(TEST_DIR)" --output-on-failure -L e2e
 
 # `make test` again from a fresh clone of the committed HEAD inside a
 # Debian 13 root made with mmdebstrap (kept in /var/cache/veltrano, rebuilt
@@ -69,21 +77,20 @@ test-debian13:
 # to end. Long: tens of minutes.
 soak: test-build
 	VELTRANO_RANDOM_ACTIONS=250000 VELTRANO_CYCLES=10000 VELTRANO_E2E_ACTIONS=20000 \
-	ctest --test-dir "$(BUILD_DIR)" --output-on-failure -j $(JOBS) --timeout 14400 \
+	ctest --test-dir "$(TEST_DIR)" --output-on-failure -j $(JOBS) --timeout 14400 \
 	  -R 'RandomInput|Resources'
 
 # Start-up and click-to-window against bare Qt programs under a private Xvfb
 # and openbox, and label layout; see BENCHMARKS.md. Builds only the program
 # and the benchmarks.
 bench: test-deps
-	@$(CONFIGURE) -B "$(BUILD_DIR)" -DVELTRANO_BENCH=ON
-	@cmake --build "$(BUILD_DIR)" -j $(JOBS) \
-	  --target veltrano qt_floor startup_bench click_bench layout_bench
-	sh bench/run.sh "$(BUILD_DIR)"
+	@$(CONFIGURE) -B "$(BENCH_DIR)" $(PROGRAM_OPTIONS) -DVELTRANO_BENCH=ON $(CMAKE_FLAGS)
+	@cmake --build "$(BENCH_DIR)" -j $(JOBS)
+	sh bench/run.sh "$(BENCH_DIR)"
 
 # A Debian package of the program: $(BUILD_DIR)/veltrano_0.02_amd64.deb.
 package: build
 	cd "$(BUILD_DIR)" && cpack -G DEB
 
 clean:
-	rm -rf "$(BUILD_DIR)" "$(SANITIZE_DIR)"
+	rm -rf "$(BUILD_DIR)" "$(TEST_DIR)" "$(BENCH_DIR)" "$(SANITIZE_DIR)"

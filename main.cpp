@@ -3,7 +3,6 @@
 #include "runtime/qt/application.h"
 #include "runtime/qt/idle_preparation.h"
 #include "runtime/qt/platform_choice.h"
-#include "runtime/qt/platform_plugins.h"
 #include "runtime/qt/qt_window_system.h"
 
 #include <QApplication>
@@ -14,10 +13,7 @@
 int main(int, char **)
 {
     const auto choice = veltrano::qt::choosePlatform(
-        std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), [] {
-            return veltrano::qt::hasPlatformPlugin(veltrano::qt::platformPluginFolders(),
-                                                   QStringLiteral("wayland"));
-        });
+        std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
     if (!choice.refusal.empty()) {
         std::fprintf(stderr, "%s\n", choice.refusal.c_str());
         return 1;
@@ -33,6 +29,7 @@ int main(int, char **)
     char programName[] = "veltrano";
     char *qtArgv[] = {programName, nullptr};
     QApplication app(qtArgc, qtArgv);
+    veltrano::qt::platformStarted();
     services.settle();
 
     const veltrano::Catalogue &catalogue = veltrano::catalogue();

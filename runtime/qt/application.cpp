@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QString>
+#include <QtGlobal>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,30 +18,98 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace veltrano::qt {
 
+namespace {
+
+// A message of Qt's held back, with copies of what its context points to.
+struct HeldMessage {
+    QtMsgType type;
+    std::optional<std::string> file, function, category;
+    int line;
+    QString text;
+};
+
+std::optional<std::string> copied(const char *s)
+{
+    return s != nullptr ? std::optional<std::string>(s) : std::nullopt;
+}
+
+const char *pointed(const std::optional<std::string> &s) { return s ? s->c_str() : nullptr; }
+
+struct FatalHandler {
+    std::mutex lock;
+    std::string headline;
+    bool holding = true;
+    std::vector<HeldMessage> held;
+    QtMessageHandler previous = nullptr;
+
+    // Called with the lock taken.
+    void release()
+    {
+        for (const HeldMessage &m : held) {
+            const QMessageLogContext context(pointed(m.file), m.line, pointed(m.function),
+                                             pointed(m.category));
+            previous(m.type, context, m.text);
+        }
+        held.clear();
+        holding = false;
+    }
+};
+
+// Never destroyed: Qt may still log while the program's statics are.
+FatalHandler &fatalHandler()
+{
+    static auto *handler = new FatalHandler;
+    return *handler;
+}
+
+}  // namespace
+
 void installFatalHandler(std::string headline)
 {
-    static std::string ownLine;
-    ownLine = std::move(headline);
-    static const QtMessageHandler previous = qInstallMessageHandler(
+    FatalHandler &h = fatalHandler();
+    const std::lock_guard guard(h.lock);
+    h.headline = std::move(headline);
+    h.holding = true;
+    if (h.previous != nullptr)
+        return;
+    h.previous = qInstallMessageHandler(
         [](QtMsgType type, const QMessageLogContext &context, const QString &message) {
+            FatalHandler &h = fatalHandler();
+            const std::lock_guard guard(h.lock);
             if (type != QtFatalMsg) {
-                previous(type, context, message);
+                if (h.holding)
+                    h.held.push_back({type, copied(context.file), copied(context.function),
+                                      copied(context.category), context.line, message});
+                else
+                    h.previous(type, context, message);
                 return;
             }
+            if (!h.headline.empty())
+                std::fprintf(stderr, "%s\n", h.headline.c_str());
+            std::fflush(stderr);
+            h.release();
             // Qt's message whole: its later lines list the platforms it has.
             const QByteArray text = message.trimmed().toLocal8Bit();
-            if (!ownLine.empty())
-                std::fprintf(stderr, "%s\n", ownLine.c_str());
             std::fprintf(stderr, "%s\n", text.constData());
             std::fflush(stderr);
             std::_Exit(1);
         });
+}
+
+void platformStarted()
+{
+    FatalHandler &h = fatalHandler();
+    const std::lock_guard guard(h.lock);
+    h.release();
 }
 
 namespace {

@@ -3,7 +3,6 @@
 // from Qt so it can be tested without a display.
 #pragma once
 
-#include <functional>
 #include <string>
 
 namespace veltrano::qt {
@@ -12,26 +11,21 @@ struct PlatformChoice {
     std::string platform{};  // empty: leave it to Qt
     // Non-empty: nothing can be shown; print this line and exit 1.
     std::string refusal{};
-    // The line printed above Qt's own message should Qt still fail to start
-    // the platform, so the user is told where it was trying to show windows.
+    // The line printed above Qt's own messages should Qt fail to start the
+    // platform, so the user is told where it was trying to show windows.
     std::string failureHeadline{};
 };
 
 inline constexpr const char *kNeitherDisplay =
     "veltrano: no display to show windows on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
-inline constexpr const char *kNoWaylandSupport =
-    "veltrano: no X display, and Qt's Wayland support is not installed (Debian package "
-    "qt6-wayland)";
 
 // X where an X display is present, Wayland sessions included (through
 // XWayland): the windows have fixed places, which Wayland cannot give. Wayland
-// only when there is no X display, and only if Qt can load its Wayland
-// plugin: without it Qt's own failure names no package. A platform the user
-// names is left alone. `waylandPluginFound` looks on disk, so it is asked only
-// when Wayland is the one way left.
+// only when there is no X display; Qt is left to find its Wayland plugin, and
+// should it fail, the line above its message names the package that holds the
+// plugin, since Qt's own names none. A platform the user names is left alone.
 inline PlatformChoice choosePlatform(const char *qpaPlatform, const char *display,
-                                     const char *waylandDisplay,
-                                     const std::function<bool()> &waylandPluginFound)
+                                     const char *waylandDisplay)
 {
     const auto set = [](const char *v) { return v != nullptr && *v != '\0'; };
     if (set(qpaPlatform))
@@ -44,12 +38,11 @@ inline PlatformChoice choosePlatform(const char *qpaPlatform, const char *displa
                     std::string("veltrano: Qt could not start on the X display ") + display};
     if (!set(waylandDisplay))
         return {.refusal = kNeitherDisplay};
-    if (!waylandPluginFound())
-        return {.refusal = kNoWaylandSupport};
     return {.platform = "wayland",
             .failureHeadline = std::string("veltrano: no X display, and Qt could not start on "
                                            "the Wayland display ") +
-                               waylandDisplay};
+                               waylandDisplay +
+                               " (Qt's Wayland support is the Debian package qt6-wayland)"};
 }
 
 }  // namespace veltrano::qt

@@ -21,10 +21,6 @@
 namespace veltrano::e2e {
 namespace {
 
-constexpr std::string_view kNoWaylandSupport =
-    "veltrano: no X display, and Qt's Wayland support is not installed (Debian package "
-    "qt6-wayland)\n";
-
 struct Ended {
     std::optional<int> status;  // none: it hung or crashed
     QString err;
@@ -49,6 +45,27 @@ Ended runToEnd(const QString &binary, const QProcessEnvironment &env, const QStr
     e.ms = t.elapsed();
     e.err = QString::fromLocal8Bit(p.readAllStandardError());
     return e;
+}
+
+// What the user reads when Qt cannot start on the Wayland display: first
+// our line, which names the display and the package of Qt's Wayland support,
+// then Qt's messages, its fatal one with the platforms it has among them.
+void expectOurLineThenQts(const Ended &e, const QString &waylandDisplay)
+{
+    ASSERT_TRUE(e.status.has_value()) << "it hung or crashed";
+    EXPECT_EQ(*e.status, 1);
+    const QStringList lines = e.err.split(u'\n');
+    EXPECT_EQ(lines.first().toStdString(),
+              QStringLiteral("veltrano: no X display, and Qt could not start on the Wayland "
+                             "display %1 (Qt's Wayland support is the Debian package qt6-wayland)")
+                  .arg(waylandDisplay)
+                  .toStdString())
+        << e.err.toStdString();
+    const QString rest = lines.mid(1).join(u'\n');
+    EXPECT_TRUE(rest.contains(QStringLiteral("This application failed to start")))
+        << e.err.toStdString();
+    EXPECT_TRUE(rest.contains(QStringLiteral("Available platform plugins are:")))
+        << e.err.toStdString();
 }
 
 // The program started with Wayland's protocol log on, written to a file
@@ -301,9 +318,7 @@ TEST_P(WaylandPlugin, TheProgramStartsWhereQtFindsItAndElseNamesThePackage)
 
     if (!c.starts) {
         const Ended e = runToEnd(program, env, elsewhere);
-        ASSERT_TRUE(e.status.has_value()) << "it hung or crashed";
-        EXPECT_EQ(*e.status, 1);
-        EXPECT_EQ(e.err.toStdString(), kNoWaylandSupport);
+        expectOurLineThenQts(e, env.value(QStringLiteral("WAYLAND_DISPLAY")));
         EXPECT_LT(e.ms, 2000);
         return;
     }
@@ -340,7 +355,7 @@ TEST(Wayland, WithNeitherDisplayOneLineNamesBoth)
                                    "nor WAYLAND_DISPLAY is set)\n");
 }
 
-TEST(Wayland, ACompositorThatIsNotThereGetsOurLineAndQtsWholeMessage)
+TEST(Wayland, ACompositorThatIsNotThereGetsOurLineFirstAndQtsWholeMessage)
 {
     QTemporaryDir runtime;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -348,20 +363,8 @@ TEST(Wayland, ACompositorThatIsNotThereGetsOurLineAndQtsWholeMessage)
         env.remove(QString::fromLatin1(v));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     env.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-nobody"));
-    const Ended e = runToEnd(QStringLiteral(VELTRANO_BINARY), env);
-    ASSERT_TRUE(e.status.has_value()) << "it hung or crashed";
-    EXPECT_EQ(*e.status, 1);
-    const QStringList lines = e.err.split(u'\n');
-    const qsizetype ours = lines.indexOf(QStringLiteral(
-        "veltrano: no X display, and Qt could not start on the Wayland display wayland-nobody"));
-    ASSERT_GE(ours, 0) << e.err.toStdString();
-    // Qt's fatal message follows, every line of it: the failure, then the
-    // platforms it has.
-    const QString rest = lines.mid(ours + 1).join(u'\n');
-    EXPECT_TRUE(rest.startsWith(QStringLiteral("This application failed to start")))
-        << e.err.toStdString();
-    EXPECT_TRUE(rest.contains(QStringLiteral("Available platform plugins are:")))
-        << e.err.toStdString();
+    expectOurLineThenQts(runToEnd(QStringLiteral(VELTRANO_BINARY), env),
+                         QStringLiteral("wayland-nobody"));
 }
 
 }  // namespace
