@@ -34,15 +34,6 @@ constexpr const FormDef *findForm(std::string_view name)
     return nullptr;
 }
 
-constexpr const ControlDef *findControl(const FormDef &form, ControlId id)
-{
-    for (const ControlDef &c : form.controls) {
-        if (c.id() == id)
-            return &c;
-    }
-    return nullptr;
-}
-
 const ControlDef *findByCaption(const FormDef &form, std::string_view caption)
 {
     const ControlDef *found = nullptr;
@@ -82,7 +73,7 @@ constexpr std::size_t speciesButtonsOnAllLists()
 
 // The whole catalogue must stay usable at compile time.
 static_assert(speciesButtonsOnAllLists() == 127);
-static_assert(findControl(kFrmCichlidLgNz, {"Command1", 16}) != nullptr);
+static_assert(kFrmCichlidLgNz.find({"Command1", 16}) != nullptr);
 
 std::string describe(const ControlDef &c) { return describe(c.id()); }
 
@@ -161,13 +152,11 @@ TEST(BrowseForms, NameAndIndexTogetherAreUniqueOnEachForm)
             EXPECT_TRUE(ids.insert({c.name, c.index}).second) << form->name << ": " << describe(c);
     }
     // Indices repeat across arrays of one form; the name tells them apart.
-    EXPECT_NE(findControl(kFrmCichlidSmallNz, {"Command8", 1}),
-              findControl(kFrmCichlidSmallNz, {"Command13", 1}));
-    EXPECT_NE(findControl(kFrmCichlidLg, {"Command11", 0}),
-              findControl(kFrmCichlidLg, {"Command21", 0}));
+    EXPECT_NE(kFrmCichlidSmallNz.find({"Command8", 1}), kFrmCichlidSmallNz.find({"Command13", 1}));
+    EXPECT_NE(kFrmCichlidLg.find({"Command11", 0}), kFrmCichlidLg.find({"Command21", 0}));
     // And a plain control is not the same as an array member of its name.
-    EXPECT_EQ(findControl(kFrmCichlidSmallNz, {"Command22"}), nullptr);
-    EXPECT_NE(findControl(kFrmCichlidSmallNz, {"Command22", 0}), nullptr);
+    EXPECT_EQ(kFrmCichlidSmallNz.find({"Command22"}), nullptr);
+    EXPECT_NE(kFrmCichlidSmallNz.find({"Command22", 0}), nullptr);
 }
 
 TEST(BrowseForms, TabIndicesRunFromZeroWithoutGap)
@@ -401,7 +390,7 @@ TEST(SpeciesLists, NamedCellsSitWhereTheirListsPutThem)
         {&kFrmCichlidLgNz, {"Command21", 20}, 21, 4920, 2160, 1335},
     };
     for (const Cell &cell : cells) {
-        const ControlDef *c = findControl(*cell.form, cell.id);
+        const ControlDef *c = cell.form->find(cell.id);
         ASSERT_NE(c, nullptr) << cell.form->name << ": " << cell.id.name << " " << cell.id.index;
         SCOPED_TRACE(std::string(cell.form->name) + ": " + describe(*c));
         EXPECT_EQ(c->kind, Kind::CommandButton);
