@@ -7,6 +7,7 @@
 #include "tests/model_printers.h"
 #include "tests/pixels.h"
 
+#include "every_form.h"
 #include "no_events.h"
 
 #include <QIcon>
@@ -125,11 +126,7 @@ TEST_P(EveryForm, CarriesItsIcon)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Catalogue, EveryForm,
-                         testing::ValuesIn(catalogue().forms.begin(), catalogue().forms.end()),
-                         [](const testing::TestParamInfo<const FormDef *> &info) {
-                             return std::string(info.param->name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Catalogue, EveryForm, everyForm(), formName);
 
 // Which built-in bitmap each picture of the main window draws, by what it
 // shows: of the three bitmaps, each fitted to the picture's size, the one

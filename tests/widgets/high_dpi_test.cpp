@@ -13,6 +13,7 @@
 #include <QWindow>
 #include <qpa/qplatformwindow.h>
 
+#include "every_form.h"
 #include "no_events.h"
 
 #include <gtest/gtest.h>
@@ -71,11 +72,7 @@ TEST_P(HighDpi, WindowsScaleAndLabelsBreakAsAtOneHundredPercent)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Catalogue, HighDpi,
-                         testing::ValuesIn(catalogue().forms.begin(), catalogue().forms.end()),
-                         [](const testing::TestParamInfo<const FormDef *> &info) {
-                             return std::string(info.param->name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Catalogue, HighDpi, everyForm(), formName);
 
 }  // namespace
 }  // namespace veltrano::testing_support
