@@ -22,7 +22,7 @@
 #include "stats.h"
 
 #include "forms/catalogue.h"
-#include "runtime/qt/units.h"
+#include "runtime/form_model.h"
 
 #include <algorithm>
 #include <chrono>
@@ -42,7 +42,6 @@ namespace {
 using namespace veltrano;
 using namespace veltrano::bench;
 using namespace std::chrono_literals;
-using qt::toPixels;
 
 constexpr auto kQuiet = 20ms;  // no event for this long: the programs are idle
 constexpr auto kTimeout = 5s;

@@ -3,7 +3,7 @@
 // a label measures with (run on the offscreen platform).
 #include "forms/catalogue.h"
 #include "runtime/qt/fonts.h"
-#include "runtime/qt/units.h"
+#include "runtime/form_model.h"
 #include "runtime/text_layout.h"
 
 #include <QFontMetricsF>
@@ -79,8 +79,8 @@ void runLayout(benchmark::State &state, Caption c, const AdvanceFn &advance)
 {
     std::size_t lines = 0;
     for (auto _ : state) {
-        const std::vector<TextLine> laid = layoutText(
-            c.label->caption, qt::toPixels(c.label->rect.width), c.label->align, advance);
+        const std::vector<TextLine> laid =
+            layoutText(c.label->caption, toPixels(c.label->rect.width), c.label->align, advance);
         lines = laid.size();
         benchmark::DoNotOptimize(laid.data());
     }

@@ -13,6 +13,10 @@ namespace veltrano {
 using Twips = int;
 inline constexpr Twips kTwipsPerPixel = 15;
 
+// Twips to logical pixels, to the nearest pixel, halves up. Qt's high-DPI
+// scaling then turns logical pixels into device pixels at the screen's scale.
+constexpr int toPixels(Twips t) { return (t + kTwipsPerPixel / 2) / kTwipsPerPixel; }
+
 struct Rect {
     Twips left = 0;
     Twips top = 0;
@@ -119,6 +123,16 @@ struct FormDef {
     Icon icon = Icon::Application;
     std::span<const MenuItemDef> menu{};
     std::span<const ControlDef> controls{};
+
+    // The control of that name and index; none if the form has no such control.
+    constexpr const ControlDef *find(ControlId id) const
+    {
+        for (const ControlDef &c : controls) {
+            if (c.id() == id)
+                return &c;
+        }
+        return nullptr;
+    }
 };
 
 }  // namespace veltrano

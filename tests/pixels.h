@@ -1,8 +1,10 @@
-// Checks on pictures of the screen: pixels changed between two pictures,
-// WCAG contrast, and the test of a focus mark (of every one-pixel ring inset
-// from the edge of a control, the one that changes most between two pictures
-// of it, taken focused and unfocused).
+// Checks on pictures of the screen: where a rectangle of the tables lies,
+// pixels changed between two pictures, WCAG contrast, and the test of a focus
+// mark (of every one-pixel ring inset from the edge of a control, the one that
+// changes most between two pictures of it, taken focused and unfocused).
 #pragma once
+
+#include "runtime/form_model.h"
 
 #include <QColor>
 #include <QImage>
@@ -12,6 +14,12 @@
 #include <cmath>
 
 namespace veltrano::testing_support {
+
+// A rectangle of the tables in logical pixels, by the model's rounding.
+inline QRect inPixels(const Rect &r)
+{
+    return {toPixels(r.left), toPixels(r.top), toPixels(r.width), toPixels(r.height)};
+}
 
 // Pixels of the rectangle that differ between two pictures.
 inline int changedPixels(const QImage &a, const QImage &b, QRect r)

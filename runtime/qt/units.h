@@ -1,5 +1,4 @@
-// Twips to logical pixels, and the model's values to Qt's. Qt's high-DPI
-// scaling then turns logical pixels into device pixels at the screen's scale.
+// The model's values to Qt's: rectangles in logical pixels, colours, text.
 #pragma once
 
 #include "runtime/form_model.h"
@@ -12,7 +11,7 @@
 
 namespace veltrano::qt {
 
-constexpr int toPixels(Twips t) { return (t + kTwipsPerPixel / 2) / kTwipsPerPixel; }
+using veltrano::toPixels;
 
 inline QRect toPixels(const Rect &r)
 {

@@ -189,11 +189,9 @@ TEST_F(LargeText, TheCatfishSelectorKeepsEveryWordOfItsCaptionsWhole)
         int lines;
     } kButtons[] = {{"Command1", 1}, {"Command2", 1}, {"Command3", 1}, {"Command4", 2}};
     for (const auto &b : kButtons) {
-        QRect r;
-        for (const ControlDef &c : catalogue().find("frmcatfish")->controls) {
-            if (c.name == b.control)
-                r = qt::toPixels(c.rect).translated(client.topLeft());
-        }
+        const ControlDef *button = catalogue().find("frmcatfish")->find({b.control});
+        ASSERT_NE(button, nullptr) << b.control;
+        const QRect r = inPixels(button->rect).translated(client.topLeft());
         // Rows of dark glyph pixels, clear of the frame and the focus mark.
         int bands = 0, left = r.right(), right = r.left();
         bool inBand = false;

@@ -2,8 +2,9 @@
 #pragma once
 
 #include "forms/catalogue.h"
-#include "runtime/qt/units.h"
 #include "x_session.h"
+
+#include "pixels.h"
 
 #include <QColor>
 #include <QFile>
@@ -22,6 +23,7 @@
 namespace veltrano::e2e {
 
 using namespace std::chrono_literals;
+using testing_support::inPixels;
 
 class ProgramTest : public testing::Test {
 public:
@@ -67,21 +69,17 @@ public:
         const FormDef *def = catalogue().find(form);
         ASSERT_NE(def, nullptr);
         const QRect client = clientArea(x, windowId, *def);
-        for (const ControlDef &c : def->controls) {
-            if (c.id() == ControlId{control, index}) {
-                const QPoint centre = client.topLeft() + qt::toPixels(c.rect).center();
-                x.clickAt(centre.x(), centre.y());
-                return;
-            }
-        }
-        FAIL() << "no control " << control << " on " << form;
+        const ControlDef *c = def->find({control, index});
+        ASSERT_NE(c, nullptr) << "no control " << control << " on " << form;
+        const QPoint centre = client.topLeft() + inPixels(c->rect).center();
+        x.clickAt(centre.x(), centre.y());
     }
 
     // The client area on screen: the window less the menu bar above it.
     static QRect clientArea(const XSession &x, const QString &windowId, const FormDef &def)
     {
         QRect client = x.geometry(windowId);
-        client.setTop(client.bottom() + 1 - qt::toPixels(def.rect).height());
+        client.setTop(client.bottom() + 1 - toPixels(def.rect.height));
         return client;
     }
 
@@ -99,7 +97,7 @@ public:
             for (int px = 0; px < client.width() && !bare; ++px) {
                 const bool covered = std::any_of(
                     def->controls.begin(), def->controls.end(), [&](const ControlDef &c) {
-                        return qt::toPixels(c.rect).adjusted(-1, -1, 1, 1).contains(px, py);
+                        return inPixels(c.rect).adjusted(-1, -1, 1, 1).contains(px, py);
                     });
                 if (!covered)
                     bare = client.topLeft() + QPoint(px, py);

@@ -38,7 +38,7 @@ QRect firstButtonOnScreen(ProgramTest &t, const FocusCase &c)
     }
     if (first == nullptr)
         return {};
-    return qt::toPixels(first->rect).translated(client.topLeft());
+    return inPixels(first->rect).translated(client.topLeft());
 }
 
 // The picture of a rectangle once two screenshots in a row agree on it

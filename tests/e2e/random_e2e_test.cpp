@@ -39,9 +39,7 @@ bool backToForm1(ProgramTest &t)
             const FormDef &def = *catalogue().find("Form1");
             return t.opens(kForm1) &&
                    XSession::waitFor(
-                       [&] {
-                           return ProgramTest::clientArea(t.x, id, def) == qt::toPixels(def.rect);
-                       },
+                       [&] { return ProgramTest::clientArea(t.x, id, def) == inPixels(def.rect); },
                        kPatience);
         }
         if (titles.isEmpty())

@@ -147,7 +147,7 @@ TEST(Wayland, TheNoticeAppearsFirstAndAloneAtItsExactClientSize)
     ASSERT_NE(label, nullptr);
 
     Traced program(QStringLiteral(VELTRANO_BINARY), w.programEnvironment());
-    const QSize size = qt::toPixels(notice->rect).size();
+    const QSize size = inPixels(notice->rect).size();
     const QRgb back = rgbOf(notice->back);
     QImage shot;
     QRect client;
@@ -162,7 +162,7 @@ TEST(Wayland, TheNoticeAppearsFirstAndAloneAtItsExactClientSize)
                                    << " " << client.width() << "x" << client.height();
     // The whole box is the form's, corner to corner, and its label lies at
     // its place in it.
-    const QRect inner = qt::toPixels(label->rect).translated(client.topLeft());
+    const QRect inner = inPixels(label->rect).translated(client.topLeft());
     const QRgb labelBack = rgbOf(*label->back);
     for (const QPoint &p :
          {client.topLeft(), client.topRight(), client.bottomLeft(), client.bottomRight()})

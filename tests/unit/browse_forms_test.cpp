@@ -34,15 +34,6 @@ constexpr const FormDef *findForm(std::string_view name)
     return nullptr;
 }
 
-constexpr const ControlDef *findControl(const FormDef &form, ControlId id)
-{
-    for (const ControlDef &c : form.controls) {
-        if (c.id() == id)
-            return &c;
-    }
-    return nullptr;
-}
-
 const ControlDef *findByCaption(const FormDef &form, std::string_view caption)
 {
     const ControlDef *found = nullptr;
@@ -82,7 +73,7 @@ constexpr std::size_t speciesButtonsOnAllLists()
 
 // The whole catalogue must stay usable at compile time.
 static_assert(speciesButtonsOnAllLists() == 127);
-static_assert(findControl(kFrmCichlidLgNz, {"Command1", 16}) != nullptr);
+static_assert(kFrmCichlidLgNz.find({"Command1", 16}) != nullptr);
 
 std::string describe(const ControlDef &c) { return describe(c.id()); }
 
@@ -161,13 +152,11 @@ TEST(BrowseForms, NameAndIndexTogetherAreUniqueOnEachForm)
             EXPECT_TRUE(ids.insert({c.name, c.index}).second) << form->name << ": " << describe(c);
     }
     // Indices repeat across arrays of one form; the name tells them apart.
-    EXPECT_NE(findControl(kFrmCichlidSmallNz, {"Command8", 1}),
-              findControl(kFrmCichlidSmallNz, {"Command13", 1}));
-    EXPECT_NE(findControl(kFrmCichlidLg, {"Command11", 0}),
-              findControl(kFrmCichlidLg, {"Command21", 0}));
+    EXPECT_NE(kFrmCichlidSmallNz.find({"Command8", 1}), kFrmCichlidSmallNz.find({"Command13", 1}));
+    EXPECT_NE(kFrmCichlidLg.find({"Command11", 0}), kFrmCichlidLg.find({"Command21", 0}));
     // And a plain control is not the same as an array member of its name.
-    EXPECT_EQ(findControl(kFrmCichlidSmallNz, {"Command22"}), nullptr);
-    EXPECT_NE(findControl(kFrmCichlidSmallNz, {"Command22", 0}), nullptr);
+    EXPECT_EQ(kFrmCichlidSmallNz.find({"Command22"}), nullptr);
+    EXPECT_NE(kFrmCichlidSmallNz.find({"Command22", 0}), nullptr);
 }
 
 TEST(BrowseForms, TabIndicesRunFromZeroWithoutGap)
@@ -375,38 +364,64 @@ TEST(SpeciesLists, NamedCellsSitWhereTheirListsPutThem)
         Twips top;
         Twips width;
     };
+    // clang-format off
     const Cell cells[] = {
-        {&kFrmCichlidSmall, {"Command1"}, 1, 240, 960, 1335},
-        {&kFrmCichlidSmall, {"Command18"}, 18, 3360, 3960, 1335},
-        {&kFrmCichlidSmall, {"Command21"}, 21, 4920, 2160, 1335},
-        {&kFrmCichlidSmallNz, {"Command1", 0}, 1, 240, 960, 1455},
-        {&kFrmCichlidSmallNz, {"Command13", 1}, 9, 3600, 960, 1455},
-        {&kFrmCichlidSmallNz, {"Command8", 1}, 8, 1920, 1560, 1455},
-        {&kFrmCichlidSmallNz, {"Command20", 13}, 21, 5280, 1560, 1455},
-        {&kFrmCichlidSmallNz, {"Command9", 5}, 13, 1920, 2160, 1455},
-        {&kFrmCichlidSmallNz, {"Command12", 2}, 10, 1920, 3960, 1455},
-        {&kFrmMediumCichlid, {"Command2"}, 4, 240, 840, 1335},
-        {&kFrmMediumCichlid, {"cmdeartheat"}, 1, 240, 1440, 1335},
-        {&kFrmMediumCichlid, {"Command21"}, 23, 4920, 2040, 1335},
-        {&kFrmMediumCichlid, {"Command18"}, 20, 3360, 3840, 1335},
-        {&kFrmMediumCichlidNz, {"Command22"}, 22, 4920, 2760, 1335},
-        {&kFrmMediumCichlidNz, {"Command6"}, 6, 240, 3960, 1335},
-        {&kFrmCichlidLg, {"Command11", 0}, 1, 1800, 3360, 1335},
-        {&kFrmCichlidLg, {"Command21", 0}, 19, 4920, 2160, 1335},
-        {&kFrmCichlidLg, {"Command12", 17}, 18, 1800, 3960, 1335},
-        {&kFrmCichlidLg, {"Command1", 10}, 11, 240, 960, 1335},
-        {&kFrmCichlidLgNz, {"Command1", 15}, 16, 240, 960, 1335},
-        {&kFrmCichlidLgNz, {"Command1", 16}, 17, 4920, 1560, 1335},
-        {&kFrmCichlidLgNz, {"Command16", 10}, 1, 3360, 2760, 1335},
-        {&kFrmCichlidLgNz, {"Command21", 20}, 21, 4920, 2160, 1335},
+        {.form = &kFrmCichlidSmall, .id = {"Command1"},
+         .tab = 1, .left = 240, .top = 960, .width = 1335},
+        {.form = &kFrmCichlidSmall, .id = {"Command18"},
+         .tab = 18, .left = 3360, .top = 3960, .width = 1335},
+        {.form = &kFrmCichlidSmall, .id = {"Command21"},
+         .tab = 21, .left = 4920, .top = 2160, .width = 1335},
+        {.form = &kFrmCichlidSmallNz, .id = {"Command1", 0},
+         .tab = 1, .left = 240, .top = 960, .width = 1455},
+        {.form = &kFrmCichlidSmallNz, .id = {"Command13", 1},
+         .tab = 9, .left = 3600, .top = 960, .width = 1455},
+        {.form = &kFrmCichlidSmallNz, .id = {"Command8", 1},
+         .tab = 8, .left = 1920, .top = 1560, .width = 1455},
+        {.form = &kFrmCichlidSmallNz, .id = {"Command20", 13},
+         .tab = 21, .left = 5280, .top = 1560, .width = 1455},
+        {.form = &kFrmCichlidSmallNz, .id = {"Command9", 5},
+         .tab = 13, .left = 1920, .top = 2160, .width = 1455},
+        {.form = &kFrmCichlidSmallNz, .id = {"Command12", 2},
+         .tab = 10, .left = 1920, .top = 3960, .width = 1455},
+        {.form = &kFrmMediumCichlid, .id = {"Command2"},
+         .tab = 4, .left = 240, .top = 840, .width = 1335},
+        {.form = &kFrmMediumCichlid, .id = {"cmdeartheat"},
+         .tab = 1, .left = 240, .top = 1440, .width = 1335},
+        {.form = &kFrmMediumCichlid, .id = {"Command21"},
+         .tab = 23, .left = 4920, .top = 2040, .width = 1335},
+        {.form = &kFrmMediumCichlid, .id = {"Command18"},
+         .tab = 20, .left = 3360, .top = 3840, .width = 1335},
+        {.form = &kFrmMediumCichlidNz, .id = {"Command22"},
+         .tab = 22, .left = 4920, .top = 2760, .width = 1335},
+        {.form = &kFrmMediumCichlidNz, .id = {"Command6"},
+         .tab = 6, .left = 240, .top = 3960, .width = 1335},
+        {.form = &kFrmCichlidLg, .id = {"Command11", 0},
+         .tab = 1, .left = 1800, .top = 3360, .width = 1335},
+        {.form = &kFrmCichlidLg, .id = {"Command21", 0},
+         .tab = 19, .left = 4920, .top = 2160, .width = 1335},
+        {.form = &kFrmCichlidLg, .id = {"Command12", 17},
+         .tab = 18, .left = 1800, .top = 3960, .width = 1335},
+        {.form = &kFrmCichlidLg, .id = {"Command1", 10},
+         .tab = 11, .left = 240, .top = 960, .width = 1335},
+        {.form = &kFrmCichlidLgNz, .id = {"Command1", 15},
+         .tab = 16, .left = 240, .top = 960, .width = 1335},
+        {.form = &kFrmCichlidLgNz, .id = {"Command1", 16},
+         .tab = 17, .left = 4920, .top = 1560, .width = 1335},
+        {.form = &kFrmCichlidLgNz, .id = {"Command16", 10},
+         .tab = 1, .left = 3360, .top = 2760, .width = 1335},
+        {.form = &kFrmCichlidLgNz, .id = {"Command21", 20},
+         .tab = 21, .left = 4920, .top = 2160, .width = 1335},
     };
+    // clang-format on
     for (const Cell &cell : cells) {
-        const ControlDef *c = findControl(*cell.form, cell.id);
+        const ControlDef *c = cell.form->find(cell.id);
         ASSERT_NE(c, nullptr) << cell.form->name << ": " << cell.id.name << " " << cell.id.index;
         SCOPED_TRACE(std::string(cell.form->name) + ": " + describe(*c));
         EXPECT_EQ(c->kind, Kind::CommandButton);
         EXPECT_EQ(c->tab, cell.tab);
-        EXPECT_EQ(c->rect, (Rect{cell.left, cell.top, cell.width, 375}));
+        EXPECT_EQ(c->rect,
+                  (Rect{.left = cell.left, .top = cell.top, .width = cell.width, .height = 375}));
     }
 }
 

@@ -127,14 +127,6 @@ const SpeciesLabel *labelWithRole(const SpeciesPage &page, SpeciesField role)
     return nullptr;
 }
 
-const ControlDef *control(const FormDef &form, std::string_view name)
-{
-    for (const ControlDef &c : form.controls)
-        if (c.name == name)
-            return &c;
-    return nullptr;
-}
-
 std::string_view captionOf(const PageCase &c, SpeciesField role)
 {
     const SpeciesLabel *l = labelWithRole(*c.page, role);
@@ -401,12 +393,12 @@ TEST(SpeciesCatalogue, CaptionsKeepTheirOddities)
         {&kFrmOscar, "Label6", "WATER TEMP. 72-77 Fahr."},
     };
     for (const auto &c : cases) {
-        const ControlDef *ctl = control(*c.form, c.control);
+        const ControlDef *ctl = c.form->find({c.control});
         ASSERT_NE(ctl, nullptr) << c.form->name << " " << c.control;
         EXPECT_EQ(ctl->caption, c.caption) << c.form->name << " " << c.control;
     }
 
-    const std::string_view oscarTitle = control(kFrmOscar, "Label9")->caption;
+    const std::string_view oscarTitle = kFrmOscar.find({"Label9"})->caption;
     EXPECT_NE(oscarTitle.find("Astronatus ocellatus"), std::string_view::npos);
     EXPECT_EQ(oscarTitle.find("Astronotus"), std::string_view::npos);
     EXPECT_NE(kFrmOscar.caption.find("Astronotus ocellatus"), std::string_view::npos);

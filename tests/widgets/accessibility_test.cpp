@@ -12,6 +12,7 @@
 #include <QEvent>
 #include <QMenuBar>
 
+#include "every_form.h"
 #include "no_events.h"
 
 #include <gtest/gtest.h>
@@ -143,10 +144,7 @@ TEST_P(Accessible, ChildrenComeInReadingOrder)
     EXPECT_EQ(accessible(&w)->child(accessible(&w)->childCount() - 1)->object(), w.clientArea());
 }
 
-INSTANTIATE_TEST_SUITE_P(Catalogue, Accessible,
-                         testing::Combine(testing::ValuesIn(catalogue().forms.begin(),
-                                                            catalogue().forms.end()),
-                                          testing::Bool()),
+INSTANTIATE_TEST_SUITE_P(Catalogue, Accessible, testing::Combine(everyForm(), testing::Bool()),
                          [](const testing::TestParamInfo<std::tuple<const FormDef *, bool>> &info) {
                              return std::string(std::get<0>(info.param)->name) +
                                     (std::get<1>(info.param) ? "_AskedAsParented"

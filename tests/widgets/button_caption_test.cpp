@@ -4,6 +4,7 @@
 // desktop's large-text setting makes them, on the same pixel grid.
 #include "pixels.h"
 #include "model_printers.h"
+#include "every_form.h"
 #include "no_events.h"
 
 #include "forms/catalogue.h"
@@ -225,11 +226,7 @@ TEST_P(ButtonCaptions, TheFocusMarkNeverTouchesTheGlyphs)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Catalogue, ButtonCaptions,
-                         testing::ValuesIn(catalogue().forms.begin(), catalogue().forms.end()),
-                         [](const testing::TestParamInfo<const FormDef *> &info) {
-                             return std::string(info.param->name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Catalogue, ButtonCaptions, everyForm(), formName);
 
 // The rule on a small fixture in a monospaced face, where a line of the
 // button holds exactly ten characters.

@@ -6,6 +6,7 @@
 // button by tinting both).
 #include "pixels.h"
 #include "model_printers.h"
+#include "every_form.h"
 #include "no_events.h"
 
 #include "forms/catalogue.h"
@@ -90,11 +91,7 @@ TEST_P(FocusRing, EveryButtonShowsItWhateverBroughtTheFocus)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Catalogue, FocusRing,
-                         testing::ValuesIn(catalogue().forms.begin(), catalogue().forms.end()),
-                         [](const testing::TestParamInfo<const FormDef *> &info) {
-                             return std::string(info.param->name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Catalogue, FocusRing, everyForm(), formName);
 
 }  // namespace
 }  // namespace veltrano::testing_support

@@ -5,7 +5,9 @@
 #include "runtime/qt/label_view.h"
 #include "runtime/qt/units.h"
 #include "tests/model_printers.h"
+#include "tests/pixels.h"
 
+#include "every_form.h"
 #include "no_events.h"
 
 #include <QIcon>
@@ -25,7 +27,7 @@ class EveryForm : public testing::TestWithParam<const FormDef *> {};
 bool insideAnyControl(const FormDef &f, QPoint p)
 {
     for (const ControlDef &c : f.controls) {
-        if (qt::toPixels(c.rect).adjusted(-1, -1, 1, 1).contains(p))
+        if (inPixels(c.rect).adjusted(-1, -1, 1, 1).contains(p))
             return true;
     }
     return false;
@@ -38,7 +40,7 @@ TEST_P(EveryForm, IsDrawnFromItsTable)
     qt::FormWindow w(f, events);
     w.placeAtClientRect();
     const QImage img = w.clientArea()->grab().toImage();
-    const QRect client = qt::toPixels(f.rect);
+    const QRect client = inPixels(f.rect);
     ASSERT_EQ(img.size(), client.size());
     EXPECT_EQ(w.windowTitle().trimmed(), qt::toQString(f.caption));
 
@@ -55,7 +57,7 @@ TEST_P(EveryForm, IsDrawnFromItsTable)
     EXPECT_GT(backChecked, 0);
 
     for (const ControlDef &c : f.controls) {
-        const QRect r = qt::toPixels(c.rect);
+        const QRect r = inPixels(c.rect);
         QWidget *widget = w.control(c.id());
         ASSERT_NE(widget, nullptr) << c.name;
         if (c.kind == Kind::Image)
@@ -124,11 +126,7 @@ TEST_P(EveryForm, CarriesItsIcon)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Catalogue, EveryForm,
-                         testing::ValuesIn(catalogue().forms.begin(), catalogue().forms.end()),
-                         [](const testing::TestParamInfo<const FormDef *> &info) {
-                             return std::string(info.param->name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Catalogue, EveryForm, everyForm(), formName);
 
 // Which built-in bitmap each picture of the main window draws, by what it
 // shows: of the three bitmaps, each fitted to the picture's size, the one
@@ -183,7 +181,7 @@ TEST(TwipsToPixels, RoundsToTheNearestPixel)
     } kCases[] = {{0, 0},  {7, 0},  {8, 1},     {15, 1},    {22, 1},
                   {23, 2}, {29, 2}, {1440, 96}, {1447, 96}, {1448, 97}};
     for (const auto &c : kCases)
-        EXPECT_EQ(qt::toPixels(c.twips), c.pixels) << c.twips << " twips";
+        EXPECT_EQ(toPixels(c.twips), c.pixels) << c.twips << " twips";
     EXPECT_EQ(qt::toPixels(Rect{.left = 8, .top = 22, .width = 7, .height = 23}),
               QRect(1, 1, 0, 2));
 }

@@ -2,10 +2,10 @@
 // 15 in device pixels, and every label breaks into the lines it has at 96
 // dots per inch. Run at the screen's scale (ctest runs it at 1, 1.5 and 2).
 #include "forms/catalogue.h"
+#include "runtime/form_model.h"
 #include "runtime/qt/fonts.h"
 #include "runtime/qt/form_window.h"
 #include "runtime/qt/label_view.h"
-#include "runtime/qt/units.h"
 #include "tests/model_printers.h"
 
 #include <QFontMetricsF>
@@ -13,6 +13,7 @@
 #include <QWindow>
 #include <qpa/qplatformwindow.h>
 
+#include "every_form.h"
 #include "no_events.h"
 
 #include <gtest/gtest.h>
@@ -59,9 +60,9 @@ TEST_P(HighDpi, WindowsScaleAndLabelsBreakAsAtOneHundredPercent)
             continue;
         const QFont font = c.font ? qt::toQFont(*c.font) : qt::defaultFont();
         const QFontMetricsF metrics(font, &at96);
-        const auto plain =
-            layoutText(c.caption, qt::toPixels(c.rect).width(), c.align,
-                       [&](char ch) { return metrics.horizontalAdvance(QLatin1Char(ch)); });
+        const auto plain = layoutText(c.caption, toPixels(c.rect.width), c.align, [&](char ch) {
+            return metrics.horizontalAdvance(QLatin1Char(ch));
+        });
         const auto &shown = static_cast<qt::LabelView *>(w.control(c.id()))->lines();
         ASSERT_EQ(shown.size(), plain.size()) << f.name << "/" << c.name << " at " << scale;
         for (std::size_t i = 0; i < plain.size(); ++i) {
@@ -71,11 +72,7 @@ TEST_P(HighDpi, WindowsScaleAndLabelsBreakAsAtOneHundredPercent)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Catalogue, HighDpi,
-                         testing::ValuesIn(catalogue().forms.begin(), catalogue().forms.end()),
-                         [](const testing::TestParamInfo<const FormDef *> &info) {
-                             return std::string(info.param->name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Catalogue, HighDpi, everyForm(), formName);
 
 }  // namespace
 }  // namespace veltrano::testing_support

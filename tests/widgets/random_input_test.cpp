@@ -10,12 +10,13 @@
 #include "runtime/qt/push_button.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QTest>
-#include <QtGui/private/qguiapplication_p.h>
+#include <QWindow>
 #include <qpa/qwindowsysteminterface.h>
 
 #include <gtest/gtest-spi.h>
@@ -105,6 +106,16 @@ std::set<std::pair<std::string_view, std::string_view>> navigationEdges()
             edges.emplace(b.form, b.target);
     }
     return edges;
+}
+
+// Whether Qt keeps input away from a window of the stack. The window on top
+// of Qt's stack of modal windows blocks all the windows it was opened over:
+// an application-modal window blocks every other, a window-modal one its
+// chain of parents.
+bool blockedByModality(const QWindow *w)
+{
+    const QWindow *modal = QGuiApplication::modalWindow();
+    return modal != nullptr && modal != w;
 }
 
 class Session {
@@ -245,8 +256,7 @@ private:
         }
         for (std::size_t i = 0; i < stack.size(); ++i) {
             qt::FormWindow *w = app_->window(stack[i]);
-            const bool blocked =
-                QGuiApplicationPrivate::instance()->isWindowBlocked(w->windowHandle());
+            const bool blocked = blockedByModality(w->windowHandle());
             const bool top = i + 1 == stack.size();
             if (blocked == top)
                 return fail(std::string(stack[i]) +

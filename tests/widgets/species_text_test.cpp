@@ -49,11 +49,10 @@ std::string trimmed(std::string_view s)
 const ControlDef &titleOf(std::size_t page)
 {
     for (const SpeciesLabel &l : kSpeciesPages[page]->labels) {
-        if (l.role == SpeciesField::Title) {
-            for (const ControlDef &c : kSpeciesForms[page]->controls)
-                if (c.name == l.name)
-                    return c;
-        }
+        if (l.role != SpeciesField::Title)
+            continue;
+        if (const ControlDef *c = kSpeciesForms[page]->find({l.name}))
+            return *c;
     }
     ADD_FAILURE() << "no title on " << kSpeciesForms[page]->name;
     return kSpeciesForms[page]->controls.front();

@@ -1,6 +1,7 @@
 """A private X server, window manager and accessibility bus for one run of
 the real program, and the tools to drive it and to read what assistive
-technology is told.
+technology is told. The X server and window manager are started by the C++
+end-to-end tests' own session code.
 
 Run inside `dbus-run-session`, so the session bus, the accessibility bus
 launched on it and every client of it belong to this run alone. Everything
@@ -9,7 +10,6 @@ started here is stopped by process id when the session closes.
 
 import atexit
 import collections
-import ctypes
 import os
 import signal
 import subprocess
@@ -60,75 +60,11 @@ def run_isolated(args, timeout):
         return code, out.read()
 
 
-_X = []
-
-
-def _xlib():
-    """Xlib through ctypes, loaded once, with the calls used here typed."""
-    if _X:
-        return _X[0]
-    x = ctypes.CDLL("libX11.so.6")
-    display, window = ctypes.c_void_p, ctypes.c_ulong
-    x.XOpenDisplay.restype = display
-    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x.XDefaultRootWindow.restype = window
-    x.XDefaultRootWindow.argtypes = [display]
-    x.XCreateSimpleWindow.restype = window
-    x.XCreateSimpleWindow.argtypes = [display, window, ctypes.c_int, ctypes.c_int,
-                                      ctypes.c_uint, ctypes.c_uint, ctypes.c_uint,
-                                      ctypes.c_ulong, ctypes.c_ulong]
-    for name in ("XMapWindow", "XDestroyWindow"):
-        getattr(x, name).argtypes = [display, window]
-    x.XQueryTree.argtypes = [display, window, ctypes.POINTER(window), ctypes.POINTER(window),
-                             ctypes.POINTER(ctypes.POINTER(window)),
-                             ctypes.POINTER(ctypes.c_uint)]
-    x.XFree.argtypes = [ctypes.c_void_p]
-    x.XFlush.argtypes = [display]
-    x.XSync.argtypes = [display, ctypes.c_int]
-    x.XCloseDisplay.argtypes = [display]
-    # Xlib's default answer to an error is to end this process; the handler
-    # must live as long as the library.
-    x.ignore_errors = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(
-        lambda *_: 0)
-    x.XSetErrorHandler(x.ignore_errors)
-    _X.append(x)
-    return x
-
-
-def frames_new_windows(display_name, timeout):
-    """Whether the window manager on the display puts a frame round a window
-    mapped now, within the time-out."""
-    x = _xlib()
-    d = x.XOpenDisplay(display_name.encode())
-    if not d:
-        return False
-    root = x.XDefaultRootWindow(d)
-
-    def parent_of(w):
-        r, parent = ctypes.c_ulong(), ctypes.c_ulong()
-        kids, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
-        if not x.XQueryTree(d, w, ctypes.byref(r), ctypes.byref(parent), ctypes.byref(kids),
-                            ctypes.byref(count)):
-            return None
-        if kids:
-            x.XFree(kids)
-        return parent.value
-
-    def try_one():
-        # A probe mapped too early stays unmanaged for good, so each try
-        # maps a fresh one and gives it a moment to be framed.
-        probe = x.XCreateSimpleWindow(d, root, 0, 0, 10, 10, 0, 0, 0)
-        x.XMapWindow(d, probe)
-        x.XFlush(d)
-        framed = wait_for(lambda: parent_of(probe) not in (None, root), 0.5)
-        x.XDestroyWindow(d, probe)
-        x.XSync(d, 0)
-        return framed
-
-    try:
-        return wait_for(try_one, timeout, step=0)
-    finally:
-        x.XCloseDisplay(d)
+def x_session_program(binary):
+    """The C++ end-to-end tests, which start the X server and window manager
+    for these tests as for their own; the build puts them beside the program,
+    in tests/."""
+    return os.path.join(os.path.dirname(os.path.abspath(binary)), "tests", "e2e_tests")
 
 
 def _stop(process):
@@ -146,63 +82,42 @@ class Session:
     def __init__(self, binary, env=None):
         self.binary = binary
         self.processes = []
+        self.x_session = None
         # Whatever ends this process, nothing it started stays behind.
         atexit.register(self.close)
         signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
         self.program = None
-        self.display = self._start_x()
-        self.env = dict(os.environ, DISPLAY=self.display)
+        self.env = dict(os.environ)
         self.env.pop("QT_QPA_PLATFORM", None)
         self.env.pop("WAYLAND_DISPLAY", None)
         if env:
             self.env.update(env)
-        self._start_window_manager()
+        self.display = self._start_x_session()
+        self.env["DISPLAY"] = self.display
         self._start_bus()
 
     # -- processes -------------------------------------------------------
 
     def spawn(self, args, **kw):
         """Starts a process in this session's environment, stopped with it."""
-        p = subprocess.Popen(args, env=getattr(self, "env", None), **kw)
+        p = subprocess.Popen(args, env=self.env, **kw)
         self.processes.append(p)
         return p
 
-    def _start_x(self):
-        # Xvfb picks a free display and writes its number to the descriptor,
-        # so runs side by side never race for one. By default it resets
-        # whenever its last client leaves, refusing whoever connects
-        # meanwhile: the window manager, started just after a wmctrl call had
-        # left, then gave up on the display.
-        read, write = os.pipe()
-        xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24", "-noreset",
-             "-nolisten", "tcp"],
-            pass_fds=(write,), stderr=subprocess.DEVNULL)
-        self.processes.append(xvfb)
-        os.close(write)
-        number = b""
-        with os.fdopen(read, "rb") as f:
-            while not number.endswith(b"\n"):
-                chunk = f.read(1)
-                if not chunk:
-                    raise RuntimeError("Xvfb gave no display")
-                number += chunk
-        return ":" + number.decode().strip()
-
-    def _start_window_manager(self):
-        wm = self.spawn(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        if not wait_for(lambda: wm.poll() is not None or
-                        self.tool(["wmctrl", "-m"], check=False) is not None, PATIENCE):
-            raise RuntimeError(f"openbox did not take display {self.display} "
-                               f"in {PATIENCE} s")
-        if wm.poll() is not None:
-            raise RuntimeError(f"openbox ended with {wm.returncode} on {self.display}")
-        # wmctrl answers once openbox has claimed the screen, which is before
-        # it manages windows: one mapped in between stays unmanaged, a window
-        # that never shows in the window list. A window of our own, framed by
-        # openbox, shows it manages new ones.
-        if not frames_new_windows(self.display, PATIENCE):
-            raise RuntimeError(f"openbox claimed {self.display} but framed no window")
+    def _start_x_session(self):
+        # The server and window manager the C++ tests work in, started by
+        # their code: it writes the display once the window manager frames
+        # new windows, and stops both when its standard input closes.
+        with tempfile.TemporaryFile() as said:
+            self.x_session = subprocess.Popen(
+                [x_session_program(self.binary), "--x-session"], env=self.env,
+                stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=said)
+            display = self.x_session.stdout.readline().decode().strip()
+            if not display:
+                self.x_session.wait()
+                said.seek(0)
+                raise RuntimeError("no X session: " + said.read().decode(errors="replace"))
+        return display
 
     def _start_bus(self):
         # Qt joins the accessibility bus by itself once the session bus says
@@ -225,6 +140,14 @@ class Session:
         for p in reversed(self.processes):
             _stop(p)
         self.processes = []
+        if self.x_session is not None:
+            x, self.x_session = self.x_session, None
+            x.stdin.close()
+            try:
+                x.wait(PATIENCE)
+            except subprocess.TimeoutExpired:
+                _stop(x)
+            x.stdout.close()
 
     def __enter__(self):
         return self
