@@ -62,9 +62,10 @@ def run_isolated(args, timeout):
 
 def x_session_program(binary):
     """The C++ end-to-end tests, which start the X server and window manager
-    for these tests as for their own; the build puts them beside the program,
-    in tests/."""
-    return os.path.join(os.path.dirname(os.path.abspath(binary)), "tests", "e2e_tests")
+    for these tests as for their own: where ctest says, else where the build
+    puts them, beside the program in tests/."""
+    return os.environ.get("VELTRANO_X_SESSION") or os.path.join(
+        os.path.dirname(os.path.abspath(binary)), "tests", "e2e_tests")
 
 
 def _stop(process):
