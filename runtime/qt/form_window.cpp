@@ -8,11 +8,13 @@
 #include "runtime/qt/push_button.h"
 #include "runtime/qt/units.h"
 
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QCloseEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPaintEvent>
+#include <QPointer>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -28,21 +30,111 @@ namespace {
 // The client area paints its back colour itself rather than through its
 // palette, which would pass down to the push buttons on it: they keep the
 // application's palette and so the standard button look on any back colour.
+// It keeps its controls in reading order, top to bottom and then left to
+// right, whatever order they are stacked in.
 class ClientArea final : public QWidget {
 public:
-    explicit ClientArea(QColor back) : back_(back) { setAttribute(Qt::WA_OpaquePaintEvent); }
+    explicit ClientArea(QColor back);
+    ClientArea(const ClientArea &) = delete;
+    ClientArea &operator=(const ClientArea &) = delete;
+    // The controls go while the area is still whole, so that assistive
+    // technology asking of it meanwhile finds what it holds.
+    ~ClientArea() override
+    {
+        for (const QPointer<QWidget> &w : readingOrder_)
+            delete w.data();
+    }
+
+    const std::vector<QPointer<QWidget>> &readingOrder() const { return readingOrder_; }
+    // Once all controls are on it.
+    void sortIntoReadingOrder()
+    {
+        std::vector<QWidget *> list;
+        for (QObject *o : children()) {
+            auto *w = qobject_cast<QWidget *>(o);
+            if (w != nullptr && !w->isWindow())
+                list.push_back(w);
+        }
+        std::stable_sort(list.begin(), list.end(), [](const QWidget *a, const QWidget *b) {
+            const QPoint pa = a->pos(), pb = b->pos();
+            return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+        });
+        readingOrder_.assign(list.begin(), list.end());
+    }
 
 protected:
     void paintEvent(QPaintEvent *event) override { QPainter(this).fillRect(event->rect(), back_); }
 
 private:
     QColor back_;
+    std::vector<QPointer<QWidget>> readingOrder_;
+};
+
+// Lists the client area's controls in its reading order.
+class ClientAccessible final : public QAccessibleWidget {
+public:
+    explicit ClientAccessible(ClientArea *client) : QAccessibleWidget(client), client_(client) {}
+
+    int childCount() const override { return int(order().size()); }
+    QAccessibleInterface *child(int index) const override
+    {
+        if (index < 0 || index >= childCount())
+            return nullptr;
+        return QAccessible::queryAccessibleInterface(order()[std::size_t(index)]);
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        if (child == nullptr)
+            return -1;
+        const auto it = std::find(order().begin(), order().end(), child->object());
+        return it == order().end() ? -1 : int(it - order().begin());
+    }
+
+private:
+    const std::vector<QPointer<QWidget>> &order() const { return client_->readingOrder(); }
+
+    ClientArea *client_;
+};
+
+ClientArea::ClientArea(QColor back) : back_(back)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    giveAccessible(*this, [](QWidget *w) -> QAccessibleInterface * {
+        return new ClientAccessible(static_cast<ClientArea *>(w));
+    });
+}
+
+// A window shown over another, taking all input until it goes, is a modal
+// dialog: screen readers then read out its text when it appears, where of a
+// plain window they read only the title.
+// FIXME: Qt gives no property for an accessible role or the modal state.
+class FormAccessible final : public QAccessibleWidget {
+public:
+    explicit FormAccessible(QWidget *window) : QAccessibleWidget(window, QAccessible::Window) {}
+    QAccessible::Role role() const override
+    {
+        return modal() ? QAccessible::Dialog : QAccessible::Window;
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.modal = modal();
+        return s;
+    }
+
+private:
+    bool modal() const { return widget()->windowModality() != Qt::NonModal; }
 };
 
 }  // namespace
 
 FormWindow::FormWindow(const FormDef &def, WindowEvents &events) : def_(def), events_(events)
 {
+    giveAccessible(*this,
+                   [](QWidget *w) -> QAccessibleInterface * { return new FormAccessible(w); });
+    // Named by the caption, or by the name the form gives where the title
+    // bar shows nothing.
+    setAccessibleName(toQString(def.accessibleName.empty() ? def.caption : def.accessibleName));
     // Qt would put the application's name in an empty title bar; a lone
     // space keeps it showing nothing.
     setWindowTitle(def.caption.empty() ? QStringLiteral(" ") : toQString(def.caption));
@@ -58,15 +150,18 @@ FormWindow::FormWindow(const FormDef &def, WindowEvents &events) : def_(def), ev
     if (!def.menu.empty()) {
         menuBar_ = new MenuBar(this);
         menuBar_->setNativeMenuBar(false);
+        markBlocked(*menuBar_, false);
         for (const MenuItemDef &item : def.menu)
             buildMenu(nullptr, item);
         layout->setMenuBar(menuBar_);
     }
     // Assistive technology knows the client area as the window's clientArea(),
     // so it is parented (by the layout) only once it is that.
-    client_ = new ClientArea(toQColor(def.back));
+    auto *client = new ClientArea(toQColor(def.back));
+    client_ = client;
     layout->addWidget(client_);
     buildControls();
+    client->sortIntoReadingOrder();
 
     const QRect r = clientRect();
     resize(r.width(), r.height() + menuHeight());
@@ -78,6 +173,7 @@ void FormWindow::buildMenu(QMenu *parent, const MenuItemDef &item)
     if (!item.children.empty()) {
         // Made whole before it is parented, as the controls are.
         auto *menu = new QMenu(caption);
+        markBlocked(*menu, false);
         QWidget *owner = parent ? static_cast<QWidget *>(parent) : menuBar_;
         menu->setParent(owner, menu->windowFlags());
         if (parent)
@@ -187,7 +283,21 @@ bool FormWindow::event(QEvent *event)
 {
     if (event->type() == QEvent::WindowBlocked || event->type() == QEvent::WindowUnblocked) {
         blocked_ = event->type() == QEvent::WindowBlocked;
-        announceBlocked(*this);
+        // Only this window's own controls and menus: the windows above are
+        // its children, and not blocked.
+        for (const ControlDef &c : def_.controls) {
+            if (c.kind == Kind::Label)
+                continue;
+            QWidget *w = control(c.id());
+            markBlocked(*w, blocked_);
+            announceBlocked(*w);
+        }
+        if (menuBar_ != nullptr) {
+            markBlocked(*menuBar_, blocked_);
+            for (QMenu *m : menuBar_->findChildren<QMenu *>())
+                markBlocked(*m, blocked_);
+            announceBlocked(*menuBar_);
+        }
     }
     return QWidget::event(event);
 }
