@@ -28,9 +28,9 @@ constexpr const char *kBlocked = "veltrano.blocked";
 // things: an item that opens a submenu says so, and an item of a blocked
 // window is neither enabled nor pressable.
 // FIXME: Qt's own menu-item interface is private (no public header to
-// derive from or wrap), says nothing of expandable or collapsed, and can be
-// made to refuse presses only by disabling the action, which greys the
-// title; so this one stays, as small as it can be.
+// derive from or wrap); on Qt 6.4 it says nothing of expandable, collapsed
+// or has-popup, and offers its press even for a disabled action, and a
+// disabled action would grey the title anyway. So this one stays.
 class MenuItemAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
     MenuItemAccessible(QAction *action, QWidget *owner) : action_(action), owner_(owner) {}
