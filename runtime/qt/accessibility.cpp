@@ -3,6 +3,7 @@
 #include "runtime/qt/units.h"
 
 #include <QAccessibleActionInterface>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -10,9 +11,20 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <algorithm>
+#include <cstddef>
+#include <memory>
 #include <string_view>
+#include <vector>
+
+namespace {
+// Kept as a property of the area rather than as a member of a class of its
+// own: Qt may ask of it while QWidget's destructor runs.
+using ReadingOrder = std::shared_ptr<const std::vector<QPointer<QWidget>>>;
+}  // namespace
 
 Q_DECLARE_METATYPE(veltrano::qt::AccessibleMaker)
+Q_DECLARE_METATYPE(ReadingOrder)
 
 namespace veltrano::qt {
 
@@ -23,6 +35,37 @@ namespace {
 // parents.
 constexpr const char *kMaker = "veltrano.accessibleMaker";
 constexpr const char *kBlocked = "veltrano.blocked";
+constexpr const char *kReadingOrder = "veltrano.readingOrder";
+
+class ClientAccessible final : public QAccessibleWidget {
+public:
+    explicit ClientAccessible(QWidget *area) : QAccessibleWidget(area) {}
+
+    int childCount() const override { return int(order()->size()); }
+    QAccessibleInterface *child(int index) const override
+    {
+        const ReadingOrder o = order();
+        if (index < 0 || index >= int(o->size()))
+            return nullptr;
+        return QAccessible::queryAccessibleInterface((*o)[std::size_t(index)]);
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        const ReadingOrder o = order();
+        if (child == nullptr)
+            return -1;
+        const auto it = std::find(o->begin(), o->end(), child->object());
+        return it == o->end() ? -1 : int(it - o->begin());
+    }
+
+private:
+    ReadingOrder order() const
+    {
+        static const ReadingOrder none = std::make_shared<std::vector<QPointer<QWidget>>>();
+        const ReadingOrder o = widget()->property(kReadingOrder).value<ReadingOrder>();
+        return o ? o : none;
+    }
+};
 
 // A menu item of a form's menu bar, as Qt's own menu item but for two
 // things: an item that opens a submenu says so, and an item of a blocked
@@ -185,6 +228,30 @@ QString foldedForSpeech(std::string_view caption) { return toQString(caption).si
 void giveAccessible(QWidget &widget, AccessibleMaker make)
 {
     widget.setProperty(kMaker, QVariant::fromValue(make));
+}
+
+void listInReadingOrder(QWidget &area)
+{
+    giveAccessible(area,
+                   [](QWidget *w) -> QAccessibleInterface * { return new ClientAccessible(w); });
+}
+
+void sortIntoReadingOrder(QWidget &area)
+{
+    std::vector<QWidget *> list;
+    for (QObject *o : area.children()) {
+        auto *w = qobject_cast<QWidget *>(o);
+        if (w != nullptr && !w->isWindow())
+            list.push_back(w);
+    }
+    std::stable_sort(list.begin(), list.end(), [](const QWidget *a, const QWidget *b) {
+        const QPoint pa = a->pos(), pb = b->pos();
+        return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+    });
+    area.setProperty(
+        kReadingOrder,
+        QVariant::fromValue(ReadingOrder(
+            std::make_shared<std::vector<QPointer<QWidget>>>(list.begin(), list.end()))));
 }
 
 bool blocked(const QObject &object) { return object.property(kBlocked).toBool(); }

@@ -27,6 +27,13 @@ QString foldedForSpeech(std::string_view caption);
 using AccessibleMaker = QAccessibleInterface *(*)(QWidget *);
 void giveAccessible(QWidget &widget, AccessibleMaker make);
 
+// Lists a client area's controls to assistive technology in reading order,
+// top to bottom and then left to right, whatever order they are stacked in.
+// The first before the area is parented, the second once its controls are
+// on it: they never move after.
+void listInReadingOrder(QWidget &area);
+void sortIntoReadingOrder(QWidget &area);
+
 // True while a window above keeps the object's window from input. Qt's
 // modality keeps the input away, but without this the controls would go on
 // claiming to be enabled.

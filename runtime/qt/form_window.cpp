@@ -14,7 +14,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPaintEvent>
-#include <QPointer>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -30,36 +29,12 @@ namespace {
 // The client area paints its back colour itself rather than through its
 // palette, which would pass down to the push buttons on it: they keep the
 // application's palette and so the standard button look on any back colour.
-// It keeps its controls in reading order, top to bottom and then left to
-// right, whatever order they are stacked in.
 class ClientArea final : public QWidget {
 public:
-    explicit ClientArea(QColor back);
-    ClientArea(const ClientArea &) = delete;
-    ClientArea &operator=(const ClientArea &) = delete;
-    // The controls go while the area is still whole, so that assistive
-    // technology asking of it meanwhile finds what it holds.
-    ~ClientArea() override
+    explicit ClientArea(QColor back) : back_(back)
     {
-        for (const QPointer<QWidget> &w : readingOrder_)
-            delete w.data();
-    }
-
-    const std::vector<QPointer<QWidget>> &readingOrder() const { return readingOrder_; }
-    // Once all controls are on it.
-    void sortIntoReadingOrder()
-    {
-        std::vector<QWidget *> list;
-        for (QObject *o : children()) {
-            auto *w = qobject_cast<QWidget *>(o);
-            if (w != nullptr && !w->isWindow())
-                list.push_back(w);
-        }
-        std::stable_sort(list.begin(), list.end(), [](const QWidget *a, const QWidget *b) {
-            const QPoint pa = a->pos(), pb = b->pos();
-            return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
-        });
-        readingOrder_.assign(list.begin(), list.end());
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        listInReadingOrder(*this);
     }
 
 protected:
@@ -67,42 +42,7 @@ protected:
 
 private:
     QColor back_;
-    std::vector<QPointer<QWidget>> readingOrder_;
 };
-
-// Lists the client area's controls in its reading order.
-class ClientAccessible final : public QAccessibleWidget {
-public:
-    explicit ClientAccessible(ClientArea *client) : QAccessibleWidget(client), client_(client) {}
-
-    int childCount() const override { return int(order().size()); }
-    QAccessibleInterface *child(int index) const override
-    {
-        if (index < 0 || index >= childCount())
-            return nullptr;
-        return QAccessible::queryAccessibleInterface(order()[std::size_t(index)]);
-    }
-    int indexOfChild(const QAccessibleInterface *child) const override
-    {
-        if (child == nullptr)
-            return -1;
-        const auto it = std::find(order().begin(), order().end(), child->object());
-        return it == order().end() ? -1 : int(it - order().begin());
-    }
-
-private:
-    const std::vector<QPointer<QWidget>> &order() const { return client_->readingOrder(); }
-
-    ClientArea *client_;
-};
-
-ClientArea::ClientArea(QColor back) : back_(back)
-{
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    giveAccessible(*this, [](QWidget *w) -> QAccessibleInterface * {
-        return new ClientAccessible(static_cast<ClientArea *>(w));
-    });
-}
 
 // A window shown over another, taking all input until it goes, is a modal
 // dialog: screen readers then read out its text when it appears, where of a
@@ -157,11 +97,10 @@ FormWindow::FormWindow(const FormDef &def, WindowEvents &events) : def_(def), ev
     }
     // Assistive technology knows the client area as the window's clientArea(),
     // so it is parented (by the layout) only once it is that.
-    auto *client = new ClientArea(toQColor(def.back));
-    client_ = client;
+    client_ = new ClientArea(toQColor(def.back));
     layout->addWidget(client_);
     buildControls();
-    client->sortIntoReadingOrder();
+    sortIntoReadingOrder(*client_);
 
     const QRect r = clientRect();
     resize(r.width(), r.height() + menuHeight());

@@ -20,7 +20,9 @@ namespace {
 // click.
 class PictureAccessible final : public QAccessibleWidget {
 public:
-    explicit PictureAccessible(PictureView *view)
+    // Qt may ask while QWidget's destructor runs: the view is taken for a
+    // picture only when pressed.
+    explicit PictureAccessible(QWidget *view)
         : QAccessibleWidget(view, QAccessible::Graphic), view_(view)
     {
         addControllingSignal(QStringLiteral("destroyed()"));
@@ -38,12 +40,12 @@ public:
     void doAction(const QString &name) override
     {
         if (name == pressAction())
-            view_->press();
+            static_cast<PictureView *>(view_)->press();
     }
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 
 private:
-    PictureView *view_;
+    QWidget *view_;
 };
 
 }  // namespace
@@ -54,9 +56,8 @@ PictureView::PictureView(const ControlDef &def, std::function<void()> onClick, Q
 {
     // Parented only now that it is whole: Qt may ask for a widget's
     // accessible interface the moment it has a parent, and keeps the answer.
-    giveAccessible(*this, [](QWidget *w) -> QAccessibleInterface * {
-        return new PictureAccessible(static_cast<PictureView *>(w));
-    });
+    giveAccessible(*this,
+                   [](QWidget *w) -> QAccessibleInterface * { return new PictureAccessible(w); });
     setParent(parent);
     if (def.picture) {
         setAccessibleName(toQString(def.picture->name));

@@ -112,8 +112,11 @@ PushButton::PushButton(const ControlDef &def, QWidget *parent) : QPushButton(nul
 {
     // Parented only now that it is whole: Qt may ask for a widget's
     // accessible interface the moment it has a parent, and keeps the answer.
+    // Qt asks again while QWidget's destructor runs, when this is a button
+    // no longer.
     giveAccessible(*this, [](QWidget *w) -> QAccessibleInterface * {
-        return new ButtonAccessible(static_cast<QPushButton *>(w));
+        auto *b = qobject_cast<QPushButton *>(w);
+        return b ? new ButtonAccessible(b) : nullptr;
     });
     setParent(parent);
     setFont(def.font ? toQFont(*def.font) : defaultFont());
