@@ -1,218 +1,79 @@
 #include "runtime/qt/accessibility.h"
 
-#include "runtime/qt/form_window.h"
-#include "runtime/qt/picture_view.h"
-#include "runtime/qt/push_button.h"
 #include "runtime/qt/units.h"
 
-#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QAccessibleWidget>
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QVariant>
+#include <QWidget>
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <string_view>
 #include <vector>
+
+namespace {
+// Kept as a property of the area rather than as a member of a class of its
+// own: Qt may ask of it while QWidget's destructor runs.
+using ReadingOrder = std::shared_ptr<const std::vector<QPointer<QWidget>>>;
+}  // namespace
+
+Q_DECLARE_METATYPE(veltrano::qt::AccessibleMaker)
+Q_DECLARE_METATYPE(ReadingOrder)
 
 namespace veltrano::qt {
 
 namespace {
 
-// The form a widget, a menu or a menu item belongs to: menus are windows of
-// their own, parented to the menu bar or the menu they drop from.
-const FormWindow *formOf(const QObject *object)
-{
-    for (; object != nullptr; object = object->parent()) {
-        if (auto *f = dynamic_cast<const FormWindow *>(object))
-            return f;
-    }
-    return nullptr;
-}
+// Properties a widget is given before it is parented, so that the factory
+// knows it by a look-up of its own rather than by casts and walks up the
+// parents.
+constexpr const char *kMaker = "veltrano.accessibleMaker";
+constexpr const char *kBlocked = "veltrano.blocked";
+constexpr const char *kReadingOrder = "veltrano.readingOrder";
 
-// While a window above takes input, everything on the windows beneath says
-// so: Qt's modality keeps their input away, but without this they would go
-// on claiming to be enabled, and a press through assistive technology would
-// reach a form the user cannot use.
-bool blocked(const QObject *object)
-{
-    const FormWindow *f = formOf(object);
-    return f != nullptr && f->blocked();
-}
-
-QAccessible::State withBlocked(QAccessible::State s, const QObject *object)
-{
-    if (blocked(object)) {
-        s.disabled = true;
-        s.focusable = false;
-    }
-    return s;
-}
-
-class ButtonAccessible final : public QAccessibleWidget {
-public:
-    explicit ButtonAccessible(PushButton *button)
-        : QAccessibleWidget(button, QAccessible::Button), button_(button)
-    {
-    }
-    QString text(QAccessible::Text t) const override
-    {
-        if (t == QAccessible::Name) {
-            const QString own = button_->accessibleName();
-            return own.isEmpty() ? button_->text() : own;
-        }
-        return QAccessibleWidget::text(t);
-    }
-    QAccessible::State state() const override
-    {
-        QAccessible::State s = QAccessibleWidget::state();
-        s.pressed = button_->isDown();
-        return withBlocked(s, button_);
-    }
-    QStringList actionNames() const override
-    {
-        if (blocked(button_))
-            return {};
-        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
-    }
-    void doAction(const QString &name) override
-    {
-        if (blocked(button_))
-            return;
-        if (name == pressAction())
-            button_->click();
-        else
-            QAccessibleWidget::doAction(name);
-    }
-    QStringList keyBindingsForAction(const QString &) const override { return {}; }
-
-private:
-    PushButton *button_;
-};
-
-// A picture is a graphic that can be pressed, named for what it shows; a
-// press runs what a click on it runs.
-class PictureAccessible final : public QAccessibleWidget {
-public:
-    explicit PictureAccessible(PictureView *view)
-        : QAccessibleWidget(view, QAccessible::Graphic), view_(view)
-    {
-        addControllingSignal(QStringLiteral("destroyed()"));
-    }
-    QString text(QAccessible::Text t) const override
-    {
-        switch (t) {
-        case QAccessible::Name:
-            return picture() ? toQString(picture()->name) : QString();
-        case QAccessible::Description:
-            return picture() ? toQString(picture()->description) : QString();
-        default:
-            return QAccessibleWidget::text(t);
-        }
-    }
-    QAccessible::State state() const override
-    {
-        return withBlocked(QAccessibleWidget::state(), view_);
-    }
-    QStringList actionNames() const override
-    {
-        if (blocked(view_))
-            return {};
-        return {pressAction()};
-    }
-    void doAction(const QString &name) override
-    {
-        if (name == pressAction() && !blocked(view_))
-            view_->press();
-    }
-    QStringList keyBindingsForAction(const QString &) const override { return {}; }
-
-private:
-    const PictureDef *picture() const { return view_->def().picture; }
-
-    PictureView *view_;
-};
-
-// The client area lists the controls in reading order, top to bottom and
-// then left to right, whatever order they are stacked in.
 class ClientAccessible final : public QAccessibleWidget {
 public:
-    explicit ClientAccessible(QWidget *client) : QAccessibleWidget(client) {}
+    explicit ClientAccessible(QWidget *area) : QAccessibleWidget(area) {}
 
-    int childCount() const override { return int(controls().size()); }
+    int childCount() const override { return int(order()->size()); }
     QAccessibleInterface *child(int index) const override
     {
-        const std::vector<QWidget *> c = controls();
-        if (index < 0 || index >= int(c.size()))
+        const ReadingOrder o = order();
+        if (index < 0 || index >= int(o->size()))
             return nullptr;
-        return QAccessible::queryAccessibleInterface(c[std::size_t(index)]);
+        return QAccessible::queryAccessibleInterface((*o)[std::size_t(index)]);
     }
     int indexOfChild(const QAccessibleInterface *child) const override
     {
+        const ReadingOrder o = order();
         if (child == nullptr)
             return -1;
-        const std::vector<QWidget *> c = controls();
-        const auto it = std::find(c.begin(), c.end(), child->object());
-        return it == c.end() ? -1 : int(it - c.begin());
+        const auto it = std::find(o->begin(), o->end(), child->object());
+        return it == o->end() ? -1 : int(it - o->begin());
     }
 
 private:
-    std::vector<QWidget *> controls() const
+    ReadingOrder order() const
     {
-        std::vector<QWidget *> list;
-        for (QObject *o : widget()->children()) {
-            auto *w = qobject_cast<QWidget *>(o);
-            if (w != nullptr && !w->isWindow())
-                list.push_back(w);
-        }
-        std::stable_sort(list.begin(), list.end(), [](const QWidget *a, const QWidget *b) {
-            const QPoint pa = a->pos(), pb = b->pos();
-            return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
-        });
-        return list;
+        static const ReadingOrder none = std::make_shared<std::vector<QPointer<QWidget>>>();
+        const ReadingOrder o = widget()->property(kReadingOrder).value<ReadingOrder>();
+        return o ? o : none;
     }
-};
-
-// A window is named by its form's caption, or by the name the form gives
-// where the title bar shows nothing. A window shown over another, taking all
-// input until it goes, is a modal dialog: screen readers then read out its
-// text when it appears, where of a plain window they read only the title.
-class FormAccessible final : public QAccessibleWidget {
-public:
-    explicit FormAccessible(FormWindow *window)
-        : QAccessibleWidget(window, QAccessible::Window), window_(window)
-    {
-    }
-    QAccessible::Role role() const override
-    {
-        return modal() ? QAccessible::Dialog : QAccessible::Window;
-    }
-    QAccessible::State state() const override
-    {
-        QAccessible::State s = QAccessibleWidget::state();
-        s.modal = modal();
-        return s;
-    }
-    QString text(QAccessible::Text t) const override
-    {
-        if (t == QAccessible::Name) {
-            const FormDef &def = window_->def();
-            return toQString(def.accessibleName.empty() ? def.caption : def.accessibleName);
-        }
-        return QAccessibleWidget::text(t);
-    }
-
-private:
-    bool modal() const { return window_->windowModality() != Qt::NonModal; }
-
-    FormWindow *window_;
 };
 
 // A menu item of a form's menu bar, as Qt's own menu item but for two
 // things: an item that opens a submenu says so, and an item of a blocked
 // window is neither enabled nor pressable.
+// FIXME: Qt's own menu-item interface is private (no public header to
+// derive from or wrap); on Qt 6.4 it says nothing of expandable, collapsed
+// or has-popup, and offers its press even for a disabled action, and a
+// disabled action would grey the title anyway. So this one stays.
 class MenuItemAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
     MenuItemAccessible(QAction *action, QWidget *owner) : action_(action), owner_(owner) {}
@@ -269,7 +130,7 @@ public:
             s.focused = bar->activeAction() == action_;
         else if (const QMenu *menu = ownerMenu())
             s.focused = menu->activeAction() == action_;
-        s.disabled = blocked(owner_);
+        s.disabled = blocked(*owner_);
         return s;
     }
     void *interface_cast(QAccessible::InterfaceType t) override
@@ -280,13 +141,15 @@ public:
 
     QStringList actionNames() const override
     {
-        if (blocked(owner_))
+        if (blocked(*owner_))
             return {};
         return {action_->menu() ? showMenuAction() : pressAction()};
     }
     void doAction(const QString &name) override
     {
-        if (blocked(owner_))
+        // A blocked window's menu would still drop down: modality keeps
+        // only input away, and the manager sees no menus.
+        if (blocked(*owner_))
             return;
         if (name == pressAction() && !action_->menu()) {
             action_->trigger();
@@ -310,12 +173,13 @@ private:
     QPointer<QWidget> owner_;
 };
 
-// The menu bar or menu an action of a form's menu sits in.
+// The menu bar or menu, of a form's, that an action sits in.
 QWidget *menuOwner(QAction *action)
 {
     for (QObject *o : action->associatedObjects()) {
         auto *w = qobject_cast<QWidget *>(o);
-        if ((qobject_cast<QMenuBar *>(w) || qobject_cast<QMenu *>(w)) && formOf(w))
+        if ((qobject_cast<QMenuBar *>(w) || qobject_cast<QMenu *>(w)) &&
+            w->property(kBlocked).isValid())
             return w;
     }
     return nullptr;
@@ -323,15 +187,10 @@ QWidget *menuOwner(QAction *action)
 
 QAccessibleInterface *factory(const QString &, QObject *object)
 {
-    if (auto *b = dynamic_cast<PushButton *>(object))
-        return new ButtonAccessible(b);
-    if (auto *p = dynamic_cast<PictureView *>(object))
-        return new PictureAccessible(p);
-    if (auto *w = dynamic_cast<FormWindow *>(object))
-        return new FormAccessible(w);
-    if (auto *w = qobject_cast<QWidget *>(object)) {
-        auto *f = dynamic_cast<FormWindow *>(w->parentWidget());
-        return f && f->clientArea() == w ? new ClientAccessible(w) : nullptr;
+    if (object->isWidgetType()) {
+        const QVariant make = object->property(kMaker);
+        return make.isValid() ? make.value<AccessibleMaker>()(static_cast<QWidget *>(object))
+                              : nullptr;
     }
     if (auto *a = qobject_cast<QAction *>(object)) {
         QWidget *owner = menuOwner(a);
@@ -340,15 +199,23 @@ QAccessibleInterface *factory(const QString &, QObject *object)
     return nullptr;
 }
 
-void announceMenu(const QList<QAction *> &actions, QAccessible::State changed)
+QAccessible::State blockedStates()
+{
+    QAccessible::State changed;
+    changed.disabled = true;
+    changed.focusable = true;
+    return changed;
+}
+
+void announceMenu(const QList<QAction *> &actions)
 {
     for (QAction *a : actions) {
         if (QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(a)) {
-            QAccessibleStateChangeEvent event(iface, changed);
+            QAccessibleStateChangeEvent event(iface, blockedStates());
             QAccessible::updateAccessibility(&event);
         }
         if (a->menu())
-            announceMenu(a->menu()->actions(), changed);
+            announceMenu(a->menu()->actions());
     }
 }
 
@@ -358,21 +225,60 @@ void installAccessibility() { QAccessible::installFactory(factory); }
 
 QString foldedForSpeech(std::string_view caption) { return toQString(caption).simplified(); }
 
-void announceBlocked(const FormWindow &window)
+void giveAccessible(QWidget &widget, AccessibleMaker make)
+{
+    widget.setProperty(kMaker, QVariant::fromValue(make));
+}
+
+void listInReadingOrder(QWidget &area)
+{
+    giveAccessible(area,
+                   [](QWidget *w) -> QAccessibleInterface * { return new ClientAccessible(w); });
+}
+
+void sortIntoReadingOrder(QWidget &area)
+{
+    std::vector<QWidget *> list;
+    for (QObject *o : area.children()) {
+        auto *w = qobject_cast<QWidget *>(o);
+        if (w != nullptr && !w->isWindow())
+            list.push_back(w);
+    }
+    std::stable_sort(list.begin(), list.end(), [](const QWidget *a, const QWidget *b) {
+        const QPoint pa = a->pos(), pb = b->pos();
+        return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+    });
+    area.setProperty(
+        kReadingOrder,
+        QVariant::fromValue(ReadingOrder(
+            std::make_shared<std::vector<QPointer<QWidget>>>(list.begin(), list.end()))));
+}
+
+bool blocked(const QObject &object) { return object.property(kBlocked).toBool(); }
+
+QAccessible::State withBlocked(QAccessible::State s, const QObject &object)
+{
+    if (blocked(object)) {
+        s.disabled = true;
+        s.focusable = false;
+    }
+    return s;
+}
+
+void markBlocked(QObject &object, bool blocked) { object.setProperty(kBlocked, blocked); }
+
+void announceBlocked(QWidget &control)
 {
     if (!QAccessible::isActive())
         return;
-    QAccessible::State changed;
-    changed.disabled = true;
-    changed.focusable = true;
-    for (QWidget *w : window.findChildren<QWidget *>()) {
-        if (dynamic_cast<PushButton *>(w) || dynamic_cast<PictureView *>(w)) {
-            QAccessibleStateChangeEvent event(w, changed);
-            QAccessible::updateAccessibility(&event);
-        }
-    }
-    if (const QMenuBar *bar = window.menuBar())
-        announceMenu(bar->actions(), changed);
+    QAccessibleStateChangeEvent event(&control, blockedStates());
+    QAccessible::updateAccessibility(&event);
+}
+
+void announceBlocked(const QMenuBar &bar)
+{
+    if (QAccessible::isActive())
+        announceMenu(bar.actions());
 }
 
 }  // namespace veltrano::qt

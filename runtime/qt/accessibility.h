@@ -1,19 +1,18 @@
 // What assistive technology hears of the program's windows: Qt's own
-// accessibility layer, with names where the widgets alone would say nothing
-// useful, windows that say whether they are dialogs, controls that say when
-// a window above keeps them from taking input, and children in reading
-// order.
+// accessibility layer, told by each widget what it is, with interfaces of
+// the widgets' own only where Qt's would say the wrong thing.
 #pragma once
 
-#include "runtime/form_model.h"
-
+#include <QAccessible>
 #include <QString>
 
 #include <string_view>
 
-namespace veltrano::qt {
+class QMenuBar;
+class QObject;
+class QWidget;
 
-class FormWindow;
+namespace veltrano::qt {
 
 // Call once after the application object exists.
 void installAccessibility();
@@ -22,8 +21,33 @@ void installAccessibility();
 // the ends trimmed. The label itself keeps every space.
 QString foldedForSpeech(std::string_view caption);
 
-// Tells assistive technology that the window's controls and menu items have
-// stopped or started taking input (see FormWindow::blocked).
-void announceBlocked(const FormWindow &window);
+// Makes a widget's accessible interface where Qt's for its class would not
+// do. Give it before the widget is parented: Qt may ask for a widget's
+// interface the moment it has a parent, and keeps the first answer.
+using AccessibleMaker = QAccessibleInterface *(*)(QWidget *);
+void giveAccessible(QWidget &widget, AccessibleMaker make);
+
+// Lists a client area's controls to assistive technology in reading order,
+// top to bottom and then left to right, whatever order they are stacked in.
+// The first before the area is parented, the second once its controls are
+// on it: they never move after.
+void listInReadingOrder(QWidget &area);
+void sortIntoReadingOrder(QWidget &area);
+
+// True while a window above keeps the object's window from input. Qt's
+// modality keeps the input away, but without this the controls would go on
+// claiming to be enabled.
+bool blocked(const QObject &object);
+// The state with, while the object is blocked, neither enabled nor
+// focusable.
+QAccessible::State withBlocked(QAccessible::State state, const QObject &object);
+
+// Marks the object blocked or free, as blocked() answers. A menu bar or
+// menu is marked before its items are added: that makes them a form's.
+void markBlocked(QObject &object, bool blocked);
+// Tells assistive technology that a control, or the items of a menu bar and
+// of the menus that drop from it, have stopped or started taking input.
+void announceBlocked(QWidget &control);
+void announceBlocked(const QMenuBar &bar);
 
 }  // namespace veltrano::qt

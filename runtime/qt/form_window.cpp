@@ -8,6 +8,7 @@
 #include "runtime/qt/push_button.h"
 #include "runtime/qt/units.h"
 
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QCloseEvent>
 #include <QMenu>
@@ -30,7 +31,11 @@ namespace {
 // application's palette and so the standard button look on any back colour.
 class ClientArea final : public QWidget {
 public:
-    explicit ClientArea(QColor back) : back_(back) { setAttribute(Qt::WA_OpaquePaintEvent); }
+    explicit ClientArea(QColor back) : back_(back)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        listInReadingOrder(*this);
+    }
 
 protected:
     void paintEvent(QPaintEvent *event) override { QPainter(this).fillRect(event->rect(), back_); }
@@ -39,10 +44,37 @@ private:
     QColor back_;
 };
 
+// A window shown over another, taking all input until it goes, is a modal
+// dialog: screen readers then read out its text when it appears, where of a
+// plain window they read only the title.
+// FIXME: Qt gives no property for an accessible role or the modal state.
+class FormAccessible final : public QAccessibleWidget {
+public:
+    explicit FormAccessible(QWidget *window) : QAccessibleWidget(window, QAccessible::Window) {}
+    QAccessible::Role role() const override
+    {
+        return modal() ? QAccessible::Dialog : QAccessible::Window;
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.modal = modal();
+        return s;
+    }
+
+private:
+    bool modal() const { return widget()->windowModality() != Qt::NonModal; }
+};
+
 }  // namespace
 
 FormWindow::FormWindow(const FormDef &def, WindowEvents &events) : def_(def), events_(events)
 {
+    giveAccessible(*this,
+                   [](QWidget *w) -> QAccessibleInterface * { return new FormAccessible(w); });
+    // Named by the caption, or by the name the form gives where the title
+    // bar shows nothing.
+    setAccessibleName(toQString(def.accessibleName.empty() ? def.caption : def.accessibleName));
     // Qt would put the application's name in an empty title bar; a lone
     // space keeps it showing nothing.
     setWindowTitle(def.caption.empty() ? QStringLiteral(" ") : toQString(def.caption));
@@ -58,6 +90,7 @@ FormWindow::FormWindow(const FormDef &def, WindowEvents &events) : def_(def), ev
     if (!def.menu.empty()) {
         menuBar_ = new MenuBar(this);
         menuBar_->setNativeMenuBar(false);
+        markBlocked(*menuBar_, false);
         for (const MenuItemDef &item : def.menu)
             buildMenu(nullptr, item);
         layout->setMenuBar(menuBar_);
@@ -67,6 +100,7 @@ FormWindow::FormWindow(const FormDef &def, WindowEvents &events) : def_(def), ev
     client_ = new ClientArea(toQColor(def.back));
     layout->addWidget(client_);
     buildControls();
+    sortIntoReadingOrder(*client_);
 
     const QRect r = clientRect();
     resize(r.width(), r.height() + menuHeight());
@@ -78,6 +112,7 @@ void FormWindow::buildMenu(QMenu *parent, const MenuItemDef &item)
     if (!item.children.empty()) {
         // Made whole before it is parented, as the controls are.
         auto *menu = new QMenu(caption);
+        markBlocked(*menu, false);
         QWidget *owner = parent ? static_cast<QWidget *>(parent) : menuBar_;
         menu->setParent(owner, menu->windowFlags());
         if (parent)
@@ -187,7 +222,21 @@ bool FormWindow::event(QEvent *event)
 {
     if (event->type() == QEvent::WindowBlocked || event->type() == QEvent::WindowUnblocked) {
         blocked_ = event->type() == QEvent::WindowBlocked;
-        announceBlocked(*this);
+        // Only this window's own controls and menus: the windows above are
+        // its children, and not blocked.
+        for (const ControlDef &c : def_.controls) {
+            if (c.kind == Kind::Label)
+                continue;
+            QWidget *w = control(c.id());
+            markBlocked(*w, blocked_);
+            announceBlocked(*w);
+        }
+        if (menuBar_ != nullptr) {
+            markBlocked(*menuBar_, blocked_);
+            for (QMenu *m : menuBar_->findChildren<QMenu *>())
+                markBlocked(*m, blocked_);
+            announceBlocked(*menuBar_);
+        }
     }
     return QWidget::event(event);
 }

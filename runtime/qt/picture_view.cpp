@@ -1,8 +1,10 @@
 #include "runtime/qt/picture_view.h"
 
+#include "runtime/qt/accessibility.h"
 #include "runtime/qt/assets.h"
 #include "runtime/qt/units.h"
 
+#include <QAccessibleWidget>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -11,13 +13,56 @@
 
 namespace veltrano::qt {
 
+namespace {
+
+// A picture is a graphic that can be pressed; a press runs what a click on
+// it runs, and a window above keeps the press from the manager as it does a
+// click.
+class PictureAccessible final : public QAccessibleWidget {
+public:
+    // Qt may ask while QWidget's destructor runs: the view is taken for a
+    // picture only when pressed.
+    explicit PictureAccessible(QWidget *view)
+        : QAccessibleWidget(view, QAccessible::Graphic), view_(view)
+    {
+        addControllingSignal(QStringLiteral("destroyed()"));
+    }
+    QAccessible::State state() const override
+    {
+        return withBlocked(QAccessibleWidget::state(), *view_);
+    }
+    QStringList actionNames() const override
+    {
+        if (blocked(*view_))
+            return {};
+        return {pressAction()};
+    }
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction())
+            static_cast<PictureView *>(view_)->press();
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+private:
+    QWidget *view_;
+};
+
+}  // namespace
+
 PictureView::PictureView(const ControlDef &def, std::function<void()> onClick, QWidget *parent)
     : def_(def), onClick_(std::move(onClick)),
       picture_(def.picture ? picture(*def.picture) : QPixmap())
 {
     // Parented only now that it is whole: Qt may ask for a widget's
     // accessible interface the moment it has a parent, and keeps the answer.
+    giveAccessible(*this,
+                   [](QWidget *w) -> QAccessibleInterface * { return new PictureAccessible(w); });
     setParent(parent);
+    if (def.picture) {
+        setAccessibleName(toQString(def.picture->name));
+        setAccessibleDescription(toQString(def.picture->description));
+    }
     setFocusPolicy(Qt::NoFocus);
     QRect r = toPixels(def.rect);
     if (!def.stretch && !picture_.isNull())

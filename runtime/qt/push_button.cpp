@@ -1,8 +1,10 @@
 #include "runtime/qt/push_button.h"
 
+#include "runtime/qt/accessibility.h"
 #include "runtime/qt/fonts.h"
 #include "runtime/qt/units.h"
 
+#include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QImage>
@@ -67,6 +69,40 @@ QStringList breakCaption(const QString &caption, const QFontMetricsF &metrics, q
     return lines;
 }
 
+// A button that, while its window is blocked, says so and offers no press.
+// Qt's own would go on claiming to be enabled. A press asked for anyway is
+// a click, which the manager drops.
+class ButtonAccessible final : public QAccessibleWidget {
+public:
+    explicit ButtonAccessible(QPushButton *button)
+        : QAccessibleWidget(button, QAccessible::Button), button_(button)
+    {
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.pressed = button_->isDown();
+        return withBlocked(s, *button_);
+    }
+    QStringList actionNames() const override
+    {
+        if (blocked(*button_))
+            return {};
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction())
+            button_->click();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+private:
+    QPushButton *button_;
+};
+
 // The one-pixel outline of a rectangle.
 QRegion outline(const QRect &r) { return QRegion(r) - QRegion(r.adjusted(1, 1, -1, -1)); }
 
@@ -76,11 +112,16 @@ PushButton::PushButton(const ControlDef &def, QWidget *parent) : QPushButton(nul
 {
     // Parented only now that it is whole: Qt may ask for a widget's
     // accessible interface the moment it has a parent, and keeps the answer.
+    // Qt asks again while QWidget's destructor runs, when this is a button
+    // no longer.
+    giveAccessible(*this, [](QWidget *w) -> QAccessibleInterface * {
+        auto *b = qobject_cast<QPushButton *>(w);
+        return b ? new ButtonAccessible(b) : nullptr;
+    });
     setParent(parent);
     setFont(def.font ? toQFont(*def.font) : defaultFont());
     setText(toQString(def.caption));
-    if (!def.accessibleName.empty())
-        setAccessibleName(toQString(def.accessibleName));
+    setAccessibleName(toQString(def.accessibleName.empty() ? def.caption : def.accessibleName));
     setAutoDefault(false);
     setDefault(false);
     setFocusPolicy(Qt::StrongFocus);

@@ -199,6 +199,8 @@ class Blocked(ProgramTest):
         about = self.press(find(main, "ABOUT", Atspi.Role.PUSH_BUTTON), "About...")
         names = [a.get_name() for a in blocked]
         self.assertTrue(pump(lambda: all((n, 0) in changes for n in names)), changes)
+        # The About box is a child of the main window, but not blocked.
+        self.assertNotIn("OK", [n for n, _ in changes])
         for a in blocked:
             self.assertFalse({"enabled", "sensitive", "focusable"} & states(a), a.get_name())
             self.assertEqual(action_names(a), [], a.get_name())
