@@ -126,8 +126,8 @@ constexpr std::chrono::milliseconds kProbeDeadline{200};
 // falls back to starting a bus of its own for the program (autolaunch).
 constexpr const char *kNoBus = "unix:path=/dev/null/no-bus";
 
-// A folder the XDG base directory specification accepts as a runtime
-// directory: this user's, and no one else's to read or enter.
+// A folder desktops accept as a runtime directory: this user's, and no one
+// else's to read or enter.
 bool privateFolder(const char *path)
 {
     struct stat st {};

@@ -392,7 +392,7 @@ private:
                 if (code == 8)
                     m.signature = *v;
             } else {
-                return false;  // no header field of the specification has another type
+                return false;  // D-Bus header fields carry no other type
             }
         }
         m.body = in_.substr(headerEnd, bodyLength);
