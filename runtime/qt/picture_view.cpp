@@ -22,30 +22,26 @@ class PictureAccessible final : public QAccessibleWidget {
 public:
     // Qt may ask while QWidget's destructor runs: the view is taken for a
     // picture only when pressed.
-    explicit PictureAccessible(QWidget *view)
-        : QAccessibleWidget(view, QAccessible::Graphic), view_(view)
+    explicit PictureAccessible(QWidget *view) : QAccessibleWidget(view, QAccessible::Graphic)
     {
         addControllingSignal(QStringLiteral("destroyed()"));
     }
     QAccessible::State state() const override
     {
-        return withBlocked(QAccessibleWidget::state(), *view_);
+        return withBlocked(QAccessibleWidget::state(), *widget());
     }
     QStringList actionNames() const override
     {
-        if (blocked(*view_))
+        if (blocked(*widget()))
             return {};
         return {pressAction()};
     }
     void doAction(const QString &name) override
     {
         if (name == pressAction())
-            static_cast<PictureView *>(view_)->press();
+            static_cast<PictureView *>(widget())->press();
     }
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
-
-private:
-    QWidget *view_;
 };
 
 }  // namespace

@@ -74,33 +74,32 @@ QStringList breakCaption(const QString &caption, const QFontMetricsF &metrics, q
 // a click, which the manager drops.
 class ButtonAccessible final : public QAccessibleWidget {
 public:
-    explicit ButtonAccessible(QPushButton *button)
-        : QAccessibleWidget(button, QAccessible::Button), button_(button)
+    explicit ButtonAccessible(QPushButton *button) : QAccessibleWidget(button, QAccessible::Button)
     {
     }
     QAccessible::State state() const override
     {
         QAccessible::State s = QAccessibleWidget::state();
-        s.pressed = button_->isDown();
-        return withBlocked(s, *button_);
+        s.pressed = button()->isDown();
+        return withBlocked(s, *button());
     }
     QStringList actionNames() const override
     {
-        if (blocked(*button_))
+        if (blocked(*button()))
             return {};
         return QStringList{pressAction()} + QAccessibleWidget::actionNames();
     }
     void doAction(const QString &name) override
     {
         if (name == pressAction())
-            button_->click();
+            button()->click();
         else
             QAccessibleWidget::doAction(name);
     }
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 
 private:
-    QPushButton *button_;
+    QPushButton *button() const { return static_cast<QPushButton *>(widget()); }
 };
 
 // The one-pixel outline of a rectangle.

@@ -11,7 +11,6 @@
 
 #include <cstdlib>
 #include <utility>
-
 #include <vector>
 
 namespace veltrano::qt {
@@ -124,7 +123,7 @@ void QtWindowSystem::activateAsUser(const FormWindow &w) const
     request.format = 32;
     request.window = xcb_window_t(w.winId());
     request.type = atom->atom;
-    free(atom);
+    std::free(atom);
     // Source 2: a pager or other tool acting for the user.
     request.data.data32[0] = 2;
     request.data.data32[1] = XCB_CURRENT_TIME;
