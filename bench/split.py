@@ -33,12 +33,12 @@ KINDS = [
                 r"QFactoryLoader|QLibrary|QPluginLoader|QJsonDocument|QCborValue")),
     ("X client", re.compile(r"libxcb|libX11|libXau|libXdmcp|libxkb|XcbQpa|libQt6XcbQpa"),
      re.compile(r"^QXcb|^xcb_")),
-    ("painting", re.compile(r"^$"),
+    ("painting", None,
      re.compile(r"QPainter|QRasterPaintEngine|QPaintEngine|qt_memfill|comp_func|blend|"
                 r"QRasterizer|QT_FT_|QStyle|QFusionStyle|QCommonStyle|QPixmap|QImage|"
                 r"QSpanData|fetch|convert|qt_fill|qDrawShade|QBackingStore|QRegion|"
                 r"QPainterPath|QDashStroker|QStroker|QPolygon|QTransform")),
-    ("kernel", re.compile(r"kernel\.kallsyms|\[vdso\]"), re.compile(r"^$")),
+    ("kernel", re.compile(r"kernel\.kallsyms|\[vdso\]"), None),
 ]
 OTHER = "widgets, build, events"
 PROGRAM_KINDS = [k[0] for k in KINDS] + [OTHER]
@@ -48,7 +48,8 @@ SAMPLE = re.compile(r"^\s*(.*?)\s+(\d+)/(\d+)\s+\[(\d+)\]\s+(\d+)\.(\d+):\s+[0-9
 
 def kind(dso, sym):
     for name, dso_re, sym_re in KINDS:
-        if dso_re.search(dso) or sym_re.search(sym):
+        # A kind without a pattern for one of the two is told by the other.
+        if (dso_re and dso_re.search(dso)) or (sym_re and sym_re.search(sym)):
             return name
     return OTHER
 

@@ -25,6 +25,9 @@ namespace veltrano::e2e {
 using namespace std::chrono_literals;
 using testing_support::inPixels;
 
+// The main window's title.
+inline const QString kForm1 = QStringLiteral("Veltrano DR-2");
+
 class ProgramTest : public testing::Test {
 public:
     explicit ProgramTest(XSession::Manager manager = XSession::Manager::Openbox) : x(manager) {}
@@ -43,11 +46,11 @@ public:
             return {};
         }
         x.closeWindow(x.windowsNamed("Disclaimer").front());
-        if (!x.waitForWindow("Veltrano DR-2", kPatience)) {
+        if (!x.waitForWindow(kForm1, kPatience)) {
             ADD_FAILURE() << "no main window after the notice: " << x.describe();
             return {};
         }
-        const QString id = x.windowsNamed("Veltrano DR-2").front();
+        const QString id = x.windowsNamed(kForm1).front();
         XSession::waitFor([&] { return x.activeWindow() == id; }, kPatience);
         return id;
     }
@@ -129,7 +132,7 @@ public:
     // two selectors and Form1.
     void openMediumList()
     {
-        clickControl("Veltrano DR-2", "Form1", "cmdcichlids");
+        clickControl(kForm1, "Form1", "cmdcichlids");
         ASSERT_TRUE(opens("Cichlids"));
         clickControl("Cichlids", "frmcichlids", "cmdsacichlid");
         ASSERT_TRUE(opens("Size of Cichlid"));
@@ -142,7 +145,7 @@ public:
     QList<QPoint> menuTitles() const
     {
         const QImage shot = x.screenshot();
-        const QString id = x.windowsNamed("Veltrano DR-2").value(0);
+        const QString id = x.windowsNamed(kForm1).value(0);
         const QRect g = x.geometry(id);
         QList<QPoint> titles;
         int runStart = -1, lastDark = -100;

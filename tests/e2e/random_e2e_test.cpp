@@ -9,8 +9,6 @@
 namespace veltrano::e2e {
 namespace {
 
-const QString kForm1 = "Veltrano DR-2";
-
 int e2eActions()
 {
     bool ok = false;

@@ -98,8 +98,8 @@ class StallingServices : public testing::TestWithParam<Surrounding> {};
 void passNoticeAndExit(XSession &x)
 {
     x.closeWindow(x.windowsNamed("Disclaimer").front());
-    ASSERT_TRUE(x.waitForWindow("Veltrano DR-2", kPatience)) << x.describe();
-    const QString form1 = x.windowsNamed("Veltrano DR-2").front();
+    ASSERT_TRUE(x.waitForWindow(kForm1, kPatience)) << x.describe();
+    const QString form1 = x.windowsNamed(kForm1).front();
     ASSERT_TRUE(ProgramTest::waitUntilDrawn(x, form1, "Form1")) << x.describe();
     ProgramTest::clickControlIn(x, form1, "Form1", "cmdexit");
     const auto status = x.waitForExit(kPatience);

@@ -5,8 +5,6 @@
 namespace veltrano::e2e {
 namespace {
 
-const QString kForm1 = "Veltrano DR-2";
-
 template <XSession::Manager manager>
 class UnderManager : public ProgramTest {
 public:

@@ -162,7 +162,9 @@ TEST_P(ButtonCaptions, BreakOnlyAtSpacesAndAreDrawnCentredLineByLine)
         const QStringList lines = button.captionLines();
         // Where the lines are known, the glyphs are checked against them.
         const QStringList expected = dpi == 96 ? expectedAt96(f, c) : lines;
-        EXPECT_EQ(joined(lines), joined(expected)) << at;
+        if (dpi == 96) {
+            EXPECT_EQ(joined(lines), joined(expected)) << at;
+        }
         expectBrokenAtSpaces(qt::toQString(c.caption), lines, at);
 
         if (QWidget *had = w.focusWidget())

@@ -108,10 +108,8 @@ std::set<std::pair<std::string_view, std::string_view>> navigationEdges()
     return edges;
 }
 
-// Whether Qt keeps input away from a window of the stack. The window on top
-// of Qt's stack of modal windows blocks all the windows it was opened over:
-// an application-modal window blocks every other, a window-modal one its
-// chain of parents.
+// Whether Qt keeps input away from a window of the stack: every window of
+// the program is application-modal, so all but Qt's top modal window are.
 bool blockedByModality(const QWindow *w)
 {
     const QWindow *modal = QGuiApplication::modalWindow();
