@@ -36,27 +36,27 @@ std::vector<std::string_view> FormManager::stack() const
     return names;
 }
 
-void FormManager::clicked(const FormDef &form, ControlId control)
+void FormManager::clicked(WindowHandle window, ControlId control)
 {
-    if (!takesInput(form.name))
+    if (!takesInput(window))
         return;
-    if (const EventBinding *b =
-            findBinding(catalogue_.bindings, form.name, control.name, Event::Click))
+    const std::string_view form = loaded_.back().def->name;
+    if (const EventBinding *b = findBinding(catalogue_.bindings, form, control.name, Event::Click))
         runBinding(*b);
 }
 
-void FormManager::closeRequested(const FormDef &form)
+void FormManager::closeRequested(WindowHandle window)
 {
-    if (takesInput(form.name))
-        unloadForm(form.name);
+    if (takesInput(window))
+        unloadForm(loaded_.back().def->name);
 }
 
-void FormManager::turnedTo(const FormDef &form)
+void FormManager::turnedTo(WindowHandle window)
 {
     // Some window managers let a window beneath be activated, or keep the
     // one above minimised while the user clicks the window beneath: the
     // user then turns to the window that takes input, wherever it is.
-    if (!ended_ && !takesInput(form.name) && !loaded_.empty() && loaded_.back().shown)
+    if (!ended_ && !takesInput(window) && !loaded_.empty() && loaded_.back().shown)
         windows_.activate(loaded_.back().window);
 }
 
@@ -90,6 +90,7 @@ void FormManager::showModal(std::string_view target)
         return;
     loaded_.back().shown = true;
     windows_.showModal(window, opener);
+    updateBlocked();
     windows_.runModal(window);
 }
 
@@ -106,6 +107,7 @@ void FormManager::unloadForm(std::string_view form)
         windows_.end();
         return;
     }
+    updateBlocked();
     if (loaded_.back().shown)
         windows_.activate(loaded_.back().window);
 }
@@ -130,15 +132,26 @@ const FormManager::Instance *FormManager::instanceOf(std::string_view form) cons
     return nullptr;
 }
 
-bool FormManager::takesInput(std::string_view form) const
+bool FormManager::takesInput(WindowHandle window) const
 {
-    return !ended_ && !loaded_.empty() && loaded_.back().shown && loaded_.back().def->name == form;
+    return !ended_ && !loaded_.empty() && loaded_.back().shown && loaded_.back().window == window;
+}
+
+void FormManager::updateBlocked()
+{
+    for (Instance &i : loaded_) {
+        const bool blocked = i.shown && i.window != loaded_.back().window;
+        if (i.blocked != blocked) {
+            i.blocked = blocked;
+            windows_.setBlocked(i.window, blocked);
+        }
+    }
 }
 
 WindowHandle FormManager::load(const FormDef &form)
 {
     const WindowHandle window = windows_.build(form);
-    loaded_.push_back({.def = &form, .window = window, .shown = false});
+    loaded_.push_back({.def = &form, .window = window, .shown = false, .blocked = false});
     if (const EventBinding *b =
             findBinding(catalogue_.bindings, form.name, std::string_view{}, Event::Load))
         runBinding(*b);

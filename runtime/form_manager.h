@@ -36,11 +36,12 @@ private:
         const FormDef *def;
         WindowHandle window;
         bool shown;
+        bool blocked;
     };
 
-    void clicked(const FormDef &form, ControlId control) override;
-    void closeRequested(const FormDef &form) override;
-    void turnedTo(const FormDef &form) override;
+    void clicked(WindowHandle window, ControlId control) override;
+    void closeRequested(WindowHandle window) override;
+    void turnedTo(WindowHandle window) override;
 
     void runBinding(const EventBinding &binding);
     void showModal(std::string_view target);
@@ -48,7 +49,10 @@ private:
     void endProgram();
 
     const Instance *instanceOf(std::string_view form) const;
-    bool takesInput(std::string_view form) const;
+    // Only the newest shown window takes input; every one beneath is blocked,
+    // and the window system is told whenever that changes.
+    bool takesInput(WindowHandle window) const;
+    void updateBlocked();
     WindowHandle load(const FormDef &form);
 
     const Catalogue &catalogue_;

@@ -7,21 +7,22 @@
 
 namespace veltrano {
 
-// What a window reports back: a click on a push button, a picture or a
-// command menu item, a request to close from the close box or the window
-// system's close command, and the user turning to a window beneath the one
-// that takes input (a click in it, or the window system making it active).
+using WindowHandle = int;
+
+// What a window reports back, by the handle build() gave it: a click on a
+// push button, a picture or a command menu item, a request to close from the
+// close box or the window system's close command, and the user turning to a
+// window (a click in it, or the window system making it active), whether or
+// not it takes input. Which window takes input is the listener's to decide.
 class WindowEvents {
 public:
-    virtual void clicked(const FormDef &form, ControlId control) = 0;
-    virtual void closeRequested(const FormDef &form) = 0;
-    virtual void turnedTo(const FormDef &form) = 0;
+    virtual void clicked(WindowHandle window, ControlId control) = 0;
+    virtual void closeRequested(WindowHandle window) = 0;
+    virtual void turnedTo(WindowHandle window) = 0;
 
 protected:
     ~WindowEvents() = default;
 };
-
-using WindowHandle = int;
 
 class WindowSystem {
 public:
@@ -37,6 +38,10 @@ public:
     // The same over `opener`, the window it is shown from (0 for none);
     // while it is shown, no other window takes input.
     virtual void showModal(WindowHandle window, WindowHandle opener) = 0;
+    // While a window above takes all input, the window beneath is blocked:
+    // it stays drawn as it is and takes none, and says so to assistive
+    // technology. Called for shown windows only, each time that changes.
+    virtual void setBlocked(WindowHandle window, bool blocked) = 0;
     // Makes the window active again with the focus where it was, restoring
     // it first if it was minimised.
     virtual void activate(WindowHandle window) = 0;

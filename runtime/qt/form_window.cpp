@@ -68,7 +68,8 @@ private:
 
 }  // namespace
 
-FormWindow::FormWindow(const FormDef &def, WindowEvents &events) : def_(def), events_(events)
+FormWindow::FormWindow(const FormDef &def, WindowHandle handle, WindowEvents &events)
+    : def_(def), handle_(handle), events_(events)
 {
     giveAccessible(*this,
                    [](QWidget *w) -> QAccessibleInterface * { return new FormAccessible(w); });
@@ -215,30 +216,26 @@ void FormWindow::closeEvent(QCloseEvent *event)
 {
     // The manager decides; it unloads the form, which destroys this window.
     event->ignore();
-    events_.closeRequested(def_);
+    events_.closeRequested(handle_);
 }
 
-bool FormWindow::event(QEvent *event)
+void FormWindow::setBlocked(bool blocked)
 {
-    if (event->type() == QEvent::WindowBlocked || event->type() == QEvent::WindowUnblocked) {
-        blocked_ = event->type() == QEvent::WindowBlocked;
-        // Only this window's own controls and menus: the windows above are
-        // its children, and not blocked.
-        for (const ControlDef &c : def_.controls) {
-            if (c.kind == Kind::Label)
-                continue;
-            QWidget *w = control(c.id());
-            markBlocked(*w, blocked_);
-            announceBlocked(*w);
-        }
-        if (menuBar_ != nullptr) {
-            markBlocked(*menuBar_, blocked_);
-            for (QMenu *m : menuBar_->findChildren<QMenu *>())
-                markBlocked(*m, blocked_);
-            announceBlocked(*menuBar_);
-        }
+    // Only this window's own controls and menus: the windows above are its
+    // children, and not blocked.
+    for (const ControlDef &c : def_.controls) {
+        if (c.kind == Kind::Label)
+            continue;
+        QWidget *w = control(c.id());
+        markBlocked(*w, blocked);
+        announceBlocked(*w);
     }
-    return QWidget::event(event);
+    if (menuBar_ != nullptr) {
+        markBlocked(*menuBar_, blocked);
+        for (QMenu *m : menuBar_->findChildren<QMenu *>())
+            markBlocked(*m, blocked);
+        announceBlocked(*menuBar_);
+    }
 }
 
 void FormWindow::report(ControlId id)
@@ -248,7 +245,7 @@ void FormWindow::report(ControlId id)
     // event handling half done beneath it, and a second click of a burst
     // finds the new window already on top and is dropped.
     QMetaObject::invokeMethod(
-        this, [this, id] { events_.clicked(def_, id); }, Qt::QueuedConnection);
+        this, [this, id] { events_.clicked(handle_, id); }, Qt::QueuedConnection);
 }
 
 }  // namespace veltrano::qt

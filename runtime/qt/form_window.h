@@ -18,9 +18,11 @@ namespace veltrano::qt {
 
 class FormWindow final : public QWidget {
 public:
-    FormWindow(const FormDef &def, WindowEvents &events);
+    // Reports come up as from `handle`.
+    FormWindow(const FormDef &def, WindowHandle handle, WindowEvents &events);
 
     const FormDef &def() const { return def_; }
+    WindowHandle handle() const { return handle_; }
     // The client rectangle in screen coordinates, logical pixels.
     QRect clientRect() const;
     // Places the client area (not the frame) at the stored screen position.
@@ -30,13 +32,12 @@ public:
     QMenuBar *menuBar() const { return menuBar_; }
     QWidget *control(ControlId id) const;
     QAction *menuAction(ControlId id) const;
-    // True while a window above takes all input: this one stays drawn as
-    // it is but takes none.
-    bool blocked() const { return blocked_; }
+    // Says to assistive technology whether the controls and menus take
+    // input; the window system's modality is what keeps it away.
+    void setBlocked(bool blocked);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    bool event(QEvent *event) override;
 
 private:
     int menuHeight() const;
@@ -45,12 +46,12 @@ private:
     void report(ControlId id);
 
     const FormDef &def_;
+    const WindowHandle handle_;
     WindowEvents &events_;
     QMenuBar *menuBar_ = nullptr;
     QWidget *client_ = nullptr;
     std::vector<std::pair<ControlId, QWidget *>> controls_;
     std::vector<std::pair<ControlId, QAction *>> actions_;
-    bool blocked_ = false;
 };
 
 }  // namespace veltrano::qt

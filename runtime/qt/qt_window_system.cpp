@@ -54,7 +54,7 @@ WindowHandle QtWindowSystem::build(const FormDef &form)
 FormWindow *QtWindowSystem::made(WindowHandle handle)
 {
     if (const auto it = unshown_.find(handle); it != unshown_.end()) {
-        windows_.emplace(handle, new FormWindow(*it->second, *events_));
+        windows_.emplace(handle, new FormWindow(*it->second, handle, *events_));
         unshown_.erase(it);
     }
     return window(handle);
@@ -94,6 +94,12 @@ void QtWindowSystem::showModal(WindowHandle handle, WindowHandle opener)
     // would; their close boxes are blocked too.
     w->setWindowModality(Qt::ApplicationModal);
     present(*w);
+}
+
+void QtWindowSystem::setBlocked(WindowHandle handle, bool blocked)
+{
+    if (FormWindow *w = window(handle))
+        w->setBlocked(blocked);
 }
 
 void QtWindowSystem::activate(WindowHandle handle)
@@ -149,11 +155,11 @@ void QtWindowSystem::reportTurn(FormWindow &w)
     // asks for comes after the one Qt itself requests for a clicked window.
     QMetaObject::invokeMethod(
         &w,
-        [this, &w] {
-            if (events_ == nullptr || !w.blocked())
+        [this, handle = w.handle()] {
+            if (events_ == nullptr)
                 return;
             turning_ = true;
-            events_->turnedTo(w.def());
+            events_->turnedTo(handle);
             turning_ = false;
         },
         Qt::QueuedConnection);
@@ -186,7 +192,7 @@ bool QtWindowSystem::nativeEventFilter(const QByteArray &type, void *message, qi
             break;
         // icewm gives the focus to the window beneath as it minimises a
         // modal one; restoring that one then would undo the minimise.
-        if (!std::exchange(focusHandedOn_, false) && w->blocked())
+        if (!std::exchange(focusHandedOn_, false))
             reportTurn(*w);
         break;
     }
@@ -195,7 +201,7 @@ bool QtWindowSystem::nativeEventFilter(const QByteArray &type, void *message, qi
         if (generic->extension != xinputOpcode_ || generic->event_type != XCB_INPUT_BUTTON_PRESS)
             break;
         const auto *press = reinterpret_cast<const xcb_input_button_press_event_t *>(event);
-        if (FormWindow *w = formWindowOf(press->event); w != nullptr && w->blocked())
+        if (FormWindow *w = formWindowOf(press->event))
             reportTurn(*w);
         break;
     }

@@ -27,6 +27,7 @@ public:
     WindowHandle build(const FormDef &form) override;
     void show(WindowHandle window) override;
     void showModal(WindowHandle window, WindowHandle opener) override;
+    void setBlocked(WindowHandle window, bool blocked) override;
     void activate(WindowHandle window) override;
     void destroy(WindowHandle window) override;
     void runModal(WindowHandle window) override;
@@ -42,7 +43,8 @@ private:
     FormWindow *made(WindowHandle handle);
 
     // On X, what Qt drops for a window beneath a modal one: a click in it
-    // and the window manager giving it the focus.
+    // and the window manager giving it the focus. Reported of every window;
+    // the listener knows which one takes input.
     bool nativeEventFilter(const QByteArray &type, void *message, qintptr *result) override;
     FormWindow *formWindowOf(unsigned nativeId) const;
     void reportTurn(FormWindow &w);

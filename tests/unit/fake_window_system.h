@@ -39,6 +39,7 @@ public:
         const FormDef *def = nullptr;
         bool shown = false;
         bool modal = false;
+        bool blocked = false;
         WindowHandle opener = 0;
     };
 
@@ -47,7 +48,7 @@ public:
     {
         log.push_back("build " + std::string(form.name));
         windows_[next_] = {.def = &form};
-        known_[std::string(form.name)] = &form;
+        built_.emplace_back(std::string(form.name), next_);
         return next_++;
     }
     void show(WindowHandle w) override
@@ -61,6 +62,17 @@ public:
         windows_[w].shown = true;
         windows_[w].modal = true;
         windows_[w].opener = opener;
+    }
+    void setBlocked(WindowHandle w, bool blocked) override
+    {
+        const auto it = windows_.find(w);
+        if (it == windows_.end() || !it->second.shown)
+            ADD_FAILURE() << "blocked state set on " << name(w) << ", which is not shown";
+        else if (it->second.blocked == blocked)
+            ADD_FAILURE() << name(w) << " told " << (blocked ? "blocked" : "free")
+                          << " again, with nothing changed";
+        else
+            it->second.blocked = blocked;
     }
     void activate(WindowHandle w) override { log.push_back("activate " + name(w)); }
     void destroy(WindowHandle w) override
@@ -90,23 +102,47 @@ public:
         steps_.insert(steps_.end(), steps.begin(), steps.end());
     }
 
-    // What a user can do.
+    // What a user can do, in the newest window built for the form.
     void click(std::string_view form, std::string_view control, int index = kNoIndex)
     {
-        events_->clicked(*def(form), ControlId{control, index});
+        clickIn(handle(form), control, index);
     }
-    void close(std::string_view form) { events_->closeRequested(*def(form)); }
+    void clickIn(WindowHandle w, std::string_view control, int index = kNoIndex)
+    {
+        events_->clicked(w, ControlId{control, index});
+    }
+    void close(std::string_view form) { events_->closeRequested(handle(form)); }
     // A click in a window, or the window manager activating it, whether or
     // not the window takes input.
-    void turnTo(std::string_view form) { events_->turnedTo(*def(form)); }
+    void turnTo(std::string_view form) { events_->turnedTo(handle(form)); }
+
+    // The newest window built for the form, so a test can send a late
+    // report from a form whose window is already gone.
+    WindowHandle handle(std::string_view form) const
+    {
+        const auto it = std::find_if(built_.rbegin(), built_.rend(),
+                                     [form](const auto &b) { return b.first == form; });
+        if (it == built_.rend()) {
+            ADD_FAILURE() << "no window was ever built for " << form;
+            return 0;
+        }
+        return it->second;
+    }
+    // The shown windows the manager has told are blocked, oldest first.
+    std::vector<std::string> blockedForms() const
+    {
+        std::vector<std::string> names;
+        for (const auto &[handle, w] : windows_) {
+            if (w.blocked)
+                names.emplace_back(w.def->name);
+        }
+        return names;
+    }
 
     int maxDepth = 0;
     std::vector<std::string> log;
 
 private:
-    // Any form built so far, so a test can send a late report from a form
-    // whose window is already gone.
-    const FormDef *def(std::string_view form) const { return known_.at(std::string(form)); }
     std::string name(WindowHandle w) const
     {
         const auto it = windows_.find(w);
@@ -131,7 +167,7 @@ private:
     bool ended_ = false;
     int depth_ = 0;
     std::map<WindowHandle, Window> windows_;
-    std::map<std::string, const FormDef *> known_;
+    std::vector<std::pair<std::string, WindowHandle>> built_;
     std::deque<Step> steps_;
 };
 

@@ -86,6 +86,10 @@ protected:
     {
         return [=](W w) { w.turnTo(form); };
     }
+    static FakeWindowSystem::Step expectBlocked(std::vector<std::string> expected)
+    {
+        return [expected](W w) { EXPECT_EQ(w.blockedForms(), expected); };
+    }
 
     FakeWindowSystem ws;
     FormManager manager{kCatalogue, ws};
@@ -275,6 +279,49 @@ TEST_F(FormManagerTest, AFormShownAgainIsBuiltAfresh)
         click("Main", "quit"),
     });
     EXPECT_EQ(std::count(ws.log.begin(), ws.log.end(), "build Child"), 2);
+}
+
+TEST_F(FormManagerTest, AReportFromAFormsEarlierWindowDoesNotReachTheFormShownAgain)
+{
+    WindowHandle first = 0;
+    run({
+        close("Notice"),
+        click("Main", "open"),
+        [&first](W w) { first = w.handle("Child"); },
+        click("Child", "back"),
+        click("Main", "open"),
+        [&first](W w) {
+            w.clickIn(first, "deeper");
+            w.clickIn(first, "back");
+        },
+        expectStack({"Main", "Child"}),
+        click("Child", "back"),
+        click("Main", "quit"),
+    });
+}
+
+TEST_F(FormManagerTest, EveryShownWindowBeneathTheTopIsBlockedUntilItIsTheTopAgain)
+{
+    run({
+        // Main is loaded but hidden beneath the notice.
+        expectBlocked({}),
+        close("Notice"),
+        expectBlocked({}),
+        click("Main", "open"),
+        expectBlocked({"Main"}),
+        click("Child", "deeper"),
+        expectBlocked({"Main", "Child"}),
+        click("Grand", "again"),  // refused: nothing changes
+        expectBlocked({"Main", "Child"}),
+        click("Grand", "back"),
+        expectBlocked({"Main"}),
+        close("Child"),
+        expectBlocked({}),
+        click("Main", "open"),
+        click("Child", "deeper"),
+        click("Grand", "kill"),
+    });
+    EXPECT_TRUE(ws.blockedForms().empty());
 }
 
 }  // namespace

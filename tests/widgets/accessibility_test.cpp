@@ -75,7 +75,7 @@ TEST_P(Accessible, EveryControlAndTheWindowSayWhatTheyAre)
 {
     const FormDef &f = form();
     NoEvents events;
-    qt::FormWindow w(f, events);
+    qt::FormWindow w(f, kAlone, events);
     QAccessibleInterface *win = accessible(&w);
     ASSERT_NE(win, nullptr);
     EXPECT_EQ(win->role(), QAccessible::Window);
@@ -122,7 +122,7 @@ TEST_P(Accessible, ChildrenComeInReadingOrder)
 {
     const FormDef &f = form();
     NoEvents events;
-    qt::FormWindow w(f, events);
+    qt::FormWindow w(f, kAlone, events);
     QAccessibleInterface *client = accessible(w.clientArea());
     ASSERT_NE(client, nullptr);
     ASSERT_EQ(client->childCount(), int(f.controls.size()));
@@ -217,7 +217,7 @@ TEST_P(MenuItems, ThoseThatOpenASubmenuSaySo)
     std::optional<AskedAsParented> asker =
         GetParam() ? std::make_optional<AskedAsParented>() : std::nullopt;
     NoEvents events;
-    qt::FormWindow w(*catalogue().find("Form1"), events);
+    qt::FormWindow w(*catalogue().find("Form1"), kAlone, events);
     int submenus = 0, commands = 0;
     std::function<void(QAccessibleInterface *)> walk = [&](QAccessibleInterface *item) {
         for (int i = 0; i < item->childCount(); ++i) {

@@ -149,7 +149,7 @@ TEST_P(ButtonCaptions, BreakOnlyAtSpacesAndAreDrawnCentredLineByLine)
 {
     const FormDef &f = *GetParam();
     NoEvents events;
-    qt::FormWindow w(f, events);
+    qt::FormWindow w(f, kAlone, events);
     w.placeAtClientRect();
     w.show();
     const int dpi = w.logicalDpiY();
@@ -191,7 +191,7 @@ TEST_P(ButtonCaptions, TheFocusMarkNeverTouchesTheGlyphs)
 {
     const FormDef &f = *GetParam();
     NoEvents events;
-    qt::FormWindow w(f, events);
+    qt::FormWindow w(f, kAlone, events);
     w.placeAtClientRect();
     w.show();
     for (const ControlDef &c : f.controls) {

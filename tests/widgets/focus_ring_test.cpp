@@ -43,7 +43,7 @@ TEST_P(FocusRing, EveryButtonShowsItWhateverBroughtTheFocus)
     // The buttons without the focus, from a twin window that has none.
     std::map<const ControlDef *, QImage> plain;
     {
-        qt::FormWindow twin(f, events);
+        qt::FormWindow twin(f, kAlone, events);
         if (QWidget *had = twin.focusWidget())
             had->clearFocus();
         ASSERT_EQ(twin.focusWidget(), nullptr);
@@ -51,7 +51,7 @@ TEST_P(FocusRing, EveryButtonShowsItWhateverBroughtTheFocus)
             plain[c] = twin.control(c->id())->grab().toImage();
     }
 
-    qt::FormWindow w(f, events);
+    qt::FormWindow w(f, kAlone, events);
     w.placeAtClientRect();
     w.show();
     w.raise();

@@ -37,7 +37,7 @@ TEST_P(EveryForm, IsDrawnFromItsTable)
 {
     const FormDef &f = *GetParam();
     NoEvents events;
-    qt::FormWindow w(f, events);
+    qt::FormWindow w(f, kAlone, events);
     w.placeAtClientRect();
     const QImage img = w.clientArea()->grab().toImage();
     const QRect client = inPixels(f.rect);
@@ -80,7 +80,7 @@ TEST_P(EveryForm, EveryLabelShowsAllItsLines)
 {
     const FormDef &f = *GetParam();
     NoEvents events;
-    qt::FormWindow w(f, events);
+    qt::FormWindow w(f, kAlone, events);
     for (const ControlDef &c : f.controls) {
         if (c.kind != Kind::Label)
             continue;
@@ -111,7 +111,7 @@ TEST_P(EveryForm, CarriesItsIcon)
             expected = own.icon;
     }
     NoEvents events;
-    qt::FormWindow w(f, events);
+    qt::FormWindow w(f, kAlone, events);
     if (expected == nullptr) {
         EXPECT_TRUE(w.windowIcon().isNull());
         return;
@@ -152,7 +152,7 @@ TEST(Form1Pictures, EachShowsItsOwnBitmap)
         return sum / (a.width() * a.height());
     };
     NoEvents events;
-    qt::FormWindow w(*catalogue().find("Form1"), events);
+    qt::FormWindow w(*catalogue().find("Form1"), kAlone, events);
     for (const auto &picture : kPictures) {
         const QImage shown = w.control({picture.control})->grab().toImage();
         const char *nearest = nullptr;

@@ -32,7 +32,7 @@ TEST_P(HighDpi, WindowsScaleAndLabelsBreakAsAtOneHundredPercent)
 {
     const FormDef &f = *GetParam();
     NoEvents events;
-    qt::FormWindow w(f, events);
+    qt::FormWindow w(f, kAlone, events);
     w.placeAtClientRect();
     w.show();
     const qreal scale = w.devicePixelRatioF();

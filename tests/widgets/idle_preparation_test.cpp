@@ -54,7 +54,7 @@ struct Shown {
 std::unique_ptr<Shown> show(const FormDef &form)
 {
     auto s = std::make_unique<Shown>();
-    s->window = std::make_unique<qt::FormWindow>(form, s->events);
+    s->window = std::make_unique<qt::FormWindow>(form, kAlone, s->events);
     s->window->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(s->window.get()));
     return s;

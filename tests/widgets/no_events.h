@@ -7,9 +7,12 @@
 namespace veltrano::testing_support {
 
 struct NoEvents final : WindowEvents {
-    void clicked(const FormDef &, ControlId) override {}
-    void closeRequested(const FormDef &) override {}
-    void turnedTo(const FormDef &) override {}
+    void clicked(WindowHandle, ControlId) override {}
+    void closeRequested(WindowHandle) override {}
+    void turnedTo(WindowHandle) override {}
 };
+
+// What such a window reports as: no window system gave it a handle.
+inline constexpr WindowHandle kAlone = 1;
 
 }  // namespace veltrano::testing_support
