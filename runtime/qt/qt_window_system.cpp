@@ -47,15 +47,15 @@ QtWindowSystem::~QtWindowSystem()
 WindowHandle QtWindowSystem::build(const FormDef &form)
 {
     const WindowHandle handle = next_++;
-    unshown_.emplace(handle, &form);
+    unmade_.emplace(handle, &form);
     return handle;
 }
 
 FormWindow *QtWindowSystem::made(WindowHandle handle)
 {
-    if (const auto it = unshown_.find(handle); it != unshown_.end()) {
+    if (const auto it = unmade_.find(handle); it != unmade_.end()) {
         windows_.emplace(handle, new FormWindow(*it->second, handle, *events_));
-        unshown_.erase(it);
+        unmade_.erase(it);
     }
     return window(handle);
 }
@@ -213,7 +213,7 @@ bool QtWindowSystem::nativeEventFilter(const QByteArray &type, void *message, qi
 
 void QtWindowSystem::destroy(WindowHandle handle)
 {
-    unshown_.erase(handle);
+    unmade_.erase(handle);
     const auto it = windows_.find(handle);
     if (it == windows_.end())
         return;

@@ -58,11 +58,11 @@ private:
     std::map<WindowHandle, QPointer<FormWindow>> windows_;
     // Destroyed windows whose deferred delete has not run yet.
     std::vector<QPointer<FormWindow>> pending_;
-    // Forms built and not yet shown. Their windows are made when first
-    // shown, so a form built hidden whose Load row shows another window
-    // first (Form1 under its notice) costs that window nothing on its way
-    // to the screen.
-    std::map<WindowHandle, const FormDef *> unshown_;
+    // Forms built whose windows are not made yet: a window is made at its
+    // first show, so a form built hidden whose Load row shows another window
+    // first (Form1 under its notice) costs that window nothing on its way to
+    // the screen. Whether a form is shown is the manager's to know.
+    std::map<WindowHandle, const FormDef *> unmade_;
 
     // The X connection, when running on X, and the input extension's major
     // opcode, which marks its events.
