@@ -1,7 +1,7 @@
 // The whole catalogue, and the compile-time checks that guard it: each
 // broken fixture below must be refused, so a mistake in a real table
 // cannot build.
-#include "forms/catalogue.h"
+#include "forms/all_forms.h"
 #include "forms/catalogue_checks.h"
 #include "forms/home/form1.h"
 #include "tests/model_printers.h"

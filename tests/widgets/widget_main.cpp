@@ -1,6 +1,6 @@
 // The widget tests share one QApplication on the offscreen platform, set up
 // as the program sets itself up.
-#include "runtime/qt/application.h"
+#include "runtime/qt/startup/application.h"
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
-#include "runtime/qt/assets.h"
+#include "runtime/qt/widgets/assets.h"
 
-#include "runtime/qt/units.h"
+#include "runtime/qt/widgets/units.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
 // Everything the program sets on Qt once, before the first window.
 #pragma once
 
-#include "runtime/qt/desktop_buses.h"
+#include "runtime/qt/startup/desktop_buses.h"
 
 #include <memory>
 #include <string>

@@ -1,4 +1,4 @@
-#include "forms/catalogue.h"
+#include "forms/all_forms.h"
 
 #include "forms/catalogue_checks.h"
 #include "forms/browse/browse_forms.h"

@@ -1,4 +1,4 @@
-#include "runtime/qt/fonts.h"
+#include "runtime/qt/widgets/fonts.h"
 
 #include <QByteArray>
 #include <QFontMetricsF>

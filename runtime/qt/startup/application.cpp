@@ -1,9 +1,9 @@
-#include "runtime/qt/application.h"
+#include "runtime/qt/startup/application.h"
 
-#include "runtime/qt/accessibility.h"
-#include "runtime/qt/desktop_buses.h"
-#include "runtime/qt/fonts.h"
-#include "runtime/qt/units.h"
+#include "runtime/qt/startup/desktop_buses.h"
+#include "runtime/qt/widgets/accessibility.h"
+#include "runtime/qt/widgets/fonts.h"
+#include "runtime/qt/widgets/units.h"
 
 #include <QApplication>
 #include <QDir>
