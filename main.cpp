@@ -33,7 +33,7 @@ int main(int, char **)
     services.settle();
 
     const veltrano::Catalogue &catalogue = veltrano::catalogue();
-    veltrano::qt::configureApplication(catalogue.applicationTitle);
+    veltrano::qt::configureApplication(catalogue);
     veltrano::qt::prepareWhenIdle(catalogue);
     veltrano::qt::QtWindowSystem windows;
     veltrano::FormManager manager(catalogue, windows);

@@ -121,6 +121,7 @@ int main(int argc, char **argv)
     char *qtArgv[] = {name, nullptr};
     QGuiApplication app(qtArgc, qtArgv);
     qt::installFontSubstitutions();
+    qt::setDefaultFont(catalogue().defaultFont);
 
     for (const Caption &c : longestCaptions()) {
         const std::string label = std::string(c.form->name) + "." + std::string(c.label->name);
