@@ -1,9 +1,9 @@
-#include "forms/catalogue.h"
+#include "forms/all_forms.h"
 #include "runtime/form_manager.h"
-#include "runtime/qt/application.h"
-#include "runtime/qt/idle_preparation.h"
-#include "runtime/qt/platform_choice.h"
+#include "runtime/platform_choice.h"
 #include "runtime/qt/qt_window_system.h"
+#include "runtime/qt/startup/application.h"
+#include "runtime/qt/startup/idle_preparation.h"
 
 #include <QApplication>
 
@@ -12,7 +12,7 @@
 
 int main(int, char **)
 {
-    const auto choice = veltrano::qt::choosePlatform(
+    const auto choice = veltrano::choosePlatform(
         std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
     if (!choice.refusal.empty()) {
         std::fprintf(stderr, "%s\n", choice.refusal.c_str());
@@ -33,7 +33,7 @@ int main(int, char **)
     services.settle();
 
     const veltrano::Catalogue &catalogue = veltrano::catalogue();
-    veltrano::qt::configureApplication(catalogue.applicationTitle);
+    veltrano::qt::configureApplication(catalogue);
     veltrano::qt::prepareWhenIdle(catalogue);
     veltrano::qt::QtWindowSystem windows;
     veltrano::FormManager manager(catalogue, windows);

@@ -21,7 +21,7 @@
 #include "start_up.h"
 #include "stats.h"
 
-#include "forms/catalogue.h"
+#include "forms/all_forms.h"
 #include "runtime/form_model.h"
 
 #include <algorithm>

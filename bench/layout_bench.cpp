@@ -1,8 +1,8 @@
 // Label layout over the longest captions of the catalogue: once with a fixed
 // table of advances (the layout rule alone), once with the real font metrics
 // a label measures with (run on the offscreen platform).
-#include "forms/catalogue.h"
-#include "runtime/qt/fonts.h"
+#include "forms/all_forms.h"
+#include "runtime/qt/widgets/fonts.h"
 #include "runtime/form_model.h"
 #include "runtime/text_layout.h"
 
@@ -121,6 +121,7 @@ int main(int argc, char **argv)
     char *qtArgv[] = {name, nullptr};
     QGuiApplication app(qtArgc, qtArgv);
     qt::installFontSubstitutions();
+    qt::setDefaultFont(catalogue().defaultFont);
 
     for (const Caption &c : longestCaptions()) {
         const std::string label = std::string(c.form->name) + "." + std::string(c.label->name);

@@ -138,11 +138,24 @@ constexpr bool walksTooFar(const Catalogue &cat, std::string_view form, std::siz
     return false;
 }
 
+// The default font and the icons are read only once windows show, where a
+// missing one would quietly draw in Qt's font or without an icon.
+constexpr std::string_view resourcesBreach(const Catalogue &cat)
+{
+    if (cat.defaultFont.face.empty() || cat.defaultFont.points <= 0)
+        return refuse("the default font has no face or no size");
+    if (cat.icons.application.empty() || cat.icons.about.empty())
+        return refuse("an icon has no resource");
+    return {};
+}
+
 // The first rule the catalogue breaks, or empty if it keeps them all.
 constexpr std::string_view firstBreach(const Catalogue &cat)
 {
     if (cat.find(cat.startupForm) == nullptr)
         return refuse("the start-up form does not exist");
+    if (const std::string_view why = resourcesBreach(cat); !why.empty())
+        return why;
     for (std::size_t i = 0; i < cat.forms.size(); ++i) {
         for (std::size_t j = i + 1; j < cat.forms.size(); ++j) {
             if (cat.forms[i]->name == cat.forms[j]->name)

@@ -1,5 +1,6 @@
-// What the form manager runs: every form, every binding, the form the
-// program starts with and its title. The content itself lives in forms/.
+// What the program runs: every form, every binding, the form the program
+// starts with, its title, the font of controls that name none and the icons'
+// resources. The content itself lives in forms/.
 #pragma once
 
 #include "runtime/event_binding.h"
@@ -10,11 +11,19 @@
 
 namespace veltrano {
 
+// The compiled-in resource each window icon is read from.
+struct IconResources {
+    std::string_view application{};
+    std::string_view about{};
+};
+
 struct Catalogue {
     std::span<const FormDef *const> forms{};
     std::span<const EventBinding> bindings{};
     std::string_view startupForm{};
     std::string_view applicationTitle{};
+    FontSpec defaultFont{};
+    IconResources icons{};
 
     constexpr const FormDef *find(std::string_view name) const
     {

@@ -1,6 +1,6 @@
 #include "runtime/qt/qt_window_system.h"
 
-#include "runtime/qt/form_window.h"
+#include "runtime/qt/widgets/form_window.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -1,7 +1,7 @@
 // The fixture of the end-to-end tests: a session with the program started.
 #pragma once
 
-#include "forms/catalogue.h"
+#include "forms/all_forms.h"
 #include "x_session.h"
 
 #include "pixels.h"

@@ -1,7 +1,7 @@
 // The whole catalogue, and the compile-time checks that guard it: each
 // broken fixture below must be refused, so a mistake in a real table
 // cannot build.
-#include "forms/catalogue.h"
+#include "forms/all_forms.h"
 #include "forms/catalogue_checks.h"
 #include "forms/home/form1.h"
 #include "tests/model_printers.h"
@@ -98,11 +98,21 @@ constexpr FormDef kC{.name = "C", .controls = kOk};
 constexpr FormDef kAWithMenu{.name = "A", .menu = kMenu, .controls = kOk};
 constexpr FormDef kAWithArray{.name = "A", .controls = kArray};
 
+constexpr Catalogue fixture(std::span<const FormDef *const> forms,
+                            std::span<const EventBinding> rows)
+{
+    return {.forms = forms,
+            .bindings = rows,
+            .startupForm = "A",
+            .applicationTitle = "T",
+            .defaultFont = {.face = "F", .points = 8},
+            .icons = {.application = ":/a", .about = ":/b"}};
+}
+
 constexpr std::string_view firstBreach(std::span<const FormDef *const> forms,
                                        std::span<const EventBinding> rows)
 {
-    return checks::firstBreach(
-        {.forms = forms, .bindings = rows, .startupForm = "A", .applicationTitle = "T"});
+    return checks::firstBreach(fixture(forms, rows));
 }
 
 // Every kind of row once: arrays sharing a name, a command menu item, a
@@ -126,6 +136,28 @@ TEST(CatalogueChecks, AcceptSoundCatalogues)
 {
     EXPECT_EQ(firstBreach(kSoundForms, kSoundRows), "");
     EXPECT_EQ(firstBreach(kArrayForms, kArrayRows), "");
+}
+
+TEST(CatalogueChecks, RefuseACatalogueWithoutItsDefaultFontOrAnIcon)
+{
+    const struct {
+        const char *name;
+        void (*breaks)(Catalogue &);
+        std::string_view reason;
+    } cases[] = {
+        {"no face", [](Catalogue &c) { c.defaultFont.face = {}; },
+         "the default font has no face or no size"},
+        {"no size", [](Catalogue &c) { c.defaultFont.points = 0; },
+         "the default font has no face or no size"},
+        {"no application icon", [](Catalogue &c) { c.icons.application = {}; },
+         "an icon has no resource"},
+        {"no About icon", [](Catalogue &c) { c.icons.about = {}; }, "an icon has no resource"},
+    };
+    for (const auto &c : cases) {
+        Catalogue broken = fixture(kSoundForms, kSoundRows);
+        c.breaks(broken);
+        EXPECT_EQ(checks::firstBreach(broken), c.reason) << c.name;
+    }
 }
 
 struct Broken {

@@ -1,11 +1,11 @@
-#include "runtime/qt/platform_choice.h"
+#include "runtime/platform_choice.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 
-namespace veltrano::qt {
+namespace veltrano {
 namespace {
 
 struct Case {
@@ -79,4 +79,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace veltrano::qt
+}  // namespace veltrano

@@ -2,8 +2,8 @@
 // from the keyboard alone.
 #include "app_driver.h"
 
-#include "runtime/qt/accessibility.h"
-#include "runtime/qt/units.h"
+#include "runtime/qt/widgets/accessibility.h"
+#include "runtime/qt/widgets/units.h"
 
 #include <QAccessible>
 #include <QAction>

@@ -1,6 +1,6 @@
 #include "app_driver.h"
 
-#include "runtime/qt/push_button.h"
+#include "runtime/qt/widgets/push_button.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,10 +4,10 @@
 // each step is started by a timer in whatever loop is running at the time.
 #pragma once
 
-#include "forms/catalogue.h"
+#include "forms/all_forms.h"
 #include "runtime/form_manager.h"
-#include "runtime/qt/form_window.h"
 #include "runtime/qt/qt_window_system.h"
+#include "runtime/qt/widgets/form_window.h"
 #include "tests/model_printers.h"
 
 #include <QImage>

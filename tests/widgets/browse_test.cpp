@@ -2,7 +2,7 @@
 // routes through the modal stack and the windows beneath staying unchanged.
 #include "app_driver.h"
 
-#include "runtime/qt/push_button.h"
+#include "runtime/qt/widgets/push_button.h"
 
 #include <QApplication>
 

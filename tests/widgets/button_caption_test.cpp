@@ -7,10 +7,10 @@
 #include "every_form.h"
 #include "no_events.h"
 
-#include "forms/catalogue.h"
-#include "runtime/qt/form_window.h"
-#include "runtime/qt/push_button.h"
-#include "runtime/qt/units.h"
+#include "forms/all_forms.h"
+#include "runtime/qt/widgets/form_window.h"
+#include "runtime/qt/widgets/push_button.h"
+#include "runtime/qt/widgets/units.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -2,7 +2,7 @@
 // each case named after its form.
 #pragma once
 
-#include "forms/catalogue.h"
+#include "forms/all_forms.h"
 #include "runtime/form_model.h"
 
 #include <gtest/gtest.h>

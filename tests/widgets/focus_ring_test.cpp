@@ -9,8 +9,8 @@
 #include "every_form.h"
 #include "no_events.h"
 
-#include "forms/catalogue.h"
-#include "runtime/qt/form_window.h"
+#include "forms/all_forms.h"
+#include "runtime/qt/widgets/form_window.h"
 
 #include <QApplication>
 #include <QTest>

@@ -2,8 +2,8 @@
 // missing family falls back to another of other widths, and a missing style
 // is faked by slanting or thickening the upright face, both of which change
 // the look the forms are made for.
-#include "forms/catalogue.h"
-#include "runtime/qt/fonts.h"
+#include "forms/all_forms.h"
+#include "runtime/qt/widgets/fonts.h"
 
 #include <QByteArray>
 #include <QFont>

@@ -1,9 +1,9 @@
 // Every form of the catalogue drawn from its table: sizes, colours at chosen
 // pixels, labels at their rectangles, buttons inside the client area.
-#include "forms/catalogue.h"
-#include "runtime/qt/form_window.h"
-#include "runtime/qt/label_view.h"
-#include "runtime/qt/units.h"
+#include "forms/all_forms.h"
+#include "runtime/qt/widgets/form_window.h"
+#include "runtime/qt/widgets/label_view.h"
+#include "runtime/qt/widgets/units.h"
 #include "tests/model_printers.h"
 #include "tests/pixels.h"
 

@@ -1,11 +1,11 @@
 // On a high-density screen every window is its twips times the scale over
 // 15 in device pixels, and every label breaks into the lines it has at 96
 // dots per inch. Run at the screen's scale (ctest runs it at 1, 1.5 and 2).
-#include "forms/catalogue.h"
+#include "forms/all_forms.h"
 #include "runtime/form_model.h"
-#include "runtime/qt/fonts.h"
-#include "runtime/qt/form_window.h"
-#include "runtime/qt/label_view.h"
+#include "runtime/qt/widgets/fonts.h"
+#include "runtime/qt/widgets/form_window.h"
+#include "runtime/qt/widgets/label_view.h"
 #include "tests/model_printers.h"
 
 #include <QFontMetricsF>

@@ -2,7 +2,7 @@
 // offscreen platform, driven with real key and mouse events.
 #include "app_driver.h"
 
-#include "runtime/qt/label_view.h"
+#include "runtime/qt/widgets/label_view.h"
 
 #include <QApplication>
 #include <QTest>

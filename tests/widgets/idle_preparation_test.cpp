@@ -2,8 +2,8 @@
 // is drawn, each face once, and never past the user's first press.
 #include "no_events.h"
 
-#include "runtime/qt/form_window.h"
-#include "runtime/qt/idle_preparation.h"
+#include "runtime/qt/startup/idle_preparation.h"
+#include "runtime/qt/widgets/form_window.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

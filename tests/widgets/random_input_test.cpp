@@ -7,7 +7,7 @@
 // action list found that still fails.
 #include "app_driver.h"
 
-#include "runtime/qt/push_button.h"
+#include "runtime/qt/widgets/push_button.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -4,7 +4,7 @@
 #include "forms/species/species_forms.h"
 #include "runtime/text_layout.h"
 
-#include "runtime/qt/fonts.h"
+#include "runtime/qt/widgets/fonts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // The widget tests share one QApplication on the offscreen platform, set up
 // as the program sets itself up.
-#include "runtime/qt/application.h"
+#include "forms/all_forms.h"
+#include "runtime/qt/startup/application.h"
 
 #include <QApplication>
 
@@ -15,6 +16,6 @@ int main(int argc, char **argv)
     char name[] = "veltrano";
     char *qtArgv[] = {name, nullptr};
     QApplication app(qtArgc, qtArgv);
-    veltrano::qt::configureApplication("Veltrano");
+    veltrano::qt::configureApplication(veltrano::catalogue());
     return RUN_ALL_TESTS();
 }

@@ -1,4 +1,4 @@
-#include "runtime/qt/fonts.h"
+#include "runtime/qt/widgets/fonts.h"
 
 #include <QByteArray>
 #include <QFontMetricsF>
@@ -12,7 +12,7 @@
 namespace veltrano::qt {
 
 namespace {
-constexpr FontSpec kDefaultFont{.face = "MS Sans Serif", .points = 8.25};
+FontSpec defaultSpec;
 
 // The header's fields after its 4-byte version, as signed 16-bit font units.
 constexpr int kAscender = 4;
@@ -51,7 +51,9 @@ QFont toQFont(const FontSpec &fontDef)
     return font;
 }
 
-QFont defaultFont() { return toQFont(kDefaultFont); }
+void setDefaultFont(const FontSpec &fontDef) { defaultSpec = fontDef; }
+
+QFont defaultFont() { return toQFont(defaultSpec); }
 
 LineMetrics lineMetrics(const QFont &font)
 {

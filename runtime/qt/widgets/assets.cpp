@@ -1,6 +1,6 @@
-#include "runtime/qt/assets.h"
+#include "runtime/qt/widgets/assets.h"
 
-#include "runtime/qt/units.h"
+#include "runtime/qt/widgets/units.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -46,6 +46,8 @@ QIcon rawIcon(const QString &path)
     return icon;
 }
 
+IconResources iconResources;
+
 // One QIcon of each, decoded once and shared by every window: rendered icon
 // images are cached by the icon's own key, so a fresh QIcon per window kept
 // adding images to the cache that no later window could use. The store goes
@@ -53,8 +55,8 @@ QIcon rawIcon(const QString &path)
 class IconStore final : public QObject {
 public:
     explicit IconStore(QObject *parent)
-        : QObject(parent), application(rawIcon(QStringLiteral(":/assets/app.rgba"))),
-          about(rawIcon(QStringLiteral(":/assets/about.rgba")))
+        : QObject(parent), application(rawIcon(toQString(iconResources.application))),
+          about(rawIcon(toQString(iconResources.about)))
     {
     }
     const QIcon application;
@@ -70,6 +72,8 @@ const IconStore &iconStore()
 }
 
 }  // namespace
+
+void setIconResources(const IconResources &resources) { iconResources = resources; }
 
 QIcon icon(Icon which)
 {

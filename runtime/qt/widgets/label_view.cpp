@@ -1,8 +1,8 @@
-#include "runtime/qt/label_view.h"
+#include "runtime/qt/widgets/label_view.h"
 
-#include "runtime/qt/accessibility.h"
-#include "runtime/qt/fonts.h"
-#include "runtime/qt/units.h"
+#include "runtime/qt/widgets/accessibility.h"
+#include "runtime/qt/widgets/fonts.h"
+#include "runtime/qt/widgets/units.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

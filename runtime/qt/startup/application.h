@@ -1,11 +1,11 @@
 // Everything the program sets on Qt once, before the first window.
 #pragma once
 
-#include "runtime/qt/desktop_buses.h"
+#include "runtime/catalogue.h"
+#include "runtime/qt/startup/desktop_buses.h"
 
 #include <memory>
 #include <string>
-#include <string_view>
 #include <thread>
 
 namespace veltrano::qt {
@@ -42,9 +42,10 @@ private:
     bool accessibilityAnswers_ = true;
 };
 
-// The font substitutions, the default font, a fixed style, menu bars kept in
-// their windows and the application's name for the window system (its
-// window class); no display name, so Qt appends nothing to window titles.
-void configureApplication(std::string_view applicationTitle);
+// The font substitutions, the catalogue's default font and icons, a fixed
+// style, menu bars kept in their windows and the catalogue's title as the
+// application's name for the window system (its window class); no display
+// name, so Qt appends nothing to window titles.
+void configureApplication(const Catalogue &catalogue);
 
 }  // namespace veltrano::qt

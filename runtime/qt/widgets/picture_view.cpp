@@ -1,8 +1,8 @@
-#include "runtime/qt/picture_view.h"
+#include "runtime/qt/widgets/picture_view.h"
 
-#include "runtime/qt/accessibility.h"
-#include "runtime/qt/assets.h"
-#include "runtime/qt/units.h"
+#include "runtime/qt/widgets/accessibility.h"
+#include "runtime/qt/widgets/assets.h"
+#include "runtime/qt/widgets/units.h"
 
 #include <QAccessibleWidget>
 #include <QMouseEvent>

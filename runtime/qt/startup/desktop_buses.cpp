@@ -1,4 +1,4 @@
-#include "runtime/qt/desktop_buses.h"
+#include "runtime/qt/startup/desktop_buses.h"
 
 #include <fcntl.h>
 #include <poll.h>

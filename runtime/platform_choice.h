@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace veltrano::qt {
+namespace veltrano {
 
 struct PlatformChoice {
     std::string platform{};  // empty: leave it to Qt
@@ -45,4 +45,4 @@ inline PlatformChoice choosePlatform(const char *qpaPlatform, const char *displa
                                " (Qt's Wayland support is the Debian package qt6-wayland)"};
 }
 
-}  // namespace veltrano::qt
+}  // namespace veltrano

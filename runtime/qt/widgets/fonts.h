@@ -1,5 +1,5 @@
 // The faces the forms name, mapped to installed faces of like widths, and the
-// program's default font.
+// catalogue's default font as Qt's.
 #pragma once
 
 #include "runtime/form_model.h"
@@ -13,8 +13,9 @@ void installFontSubstitutions();
 
 QFont toQFont(const FontSpec &fontDef);
 
-// The font of every control that names none: small enough that one line fits
-// the program's one-line labels, 17 pixels high.
+// The font of every control that names none, as the catalogue gives it; set
+// before any widget exists.
+void setDefaultFont(const FontSpec &fontDef);
 QFont defaultFont();
 
 // Where a label's lines of text sit, in pixels: the first baseline below the

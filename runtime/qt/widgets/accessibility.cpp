@@ -1,6 +1,6 @@
-#include "runtime/qt/accessibility.h"
+#include "runtime/qt/widgets/accessibility.h"
 
-#include "runtime/qt/units.h"
+#include "runtime/qt/widgets/units.h"
 
 #include <QAccessibleActionInterface>
 #include <QAccessibleWidget>

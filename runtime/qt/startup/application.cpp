@@ -1,9 +1,10 @@
-#include "runtime/qt/application.h"
+#include "runtime/qt/startup/application.h"
 
-#include "runtime/qt/accessibility.h"
-#include "runtime/qt/desktop_buses.h"
-#include "runtime/qt/fonts.h"
-#include "runtime/qt/units.h"
+#include "runtime/qt/startup/desktop_buses.h"
+#include "runtime/qt/widgets/accessibility.h"
+#include "runtime/qt/widgets/assets.h"
+#include "runtime/qt/widgets/fonts.h"
+#include "runtime/qt/widgets/units.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,7 +22,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -215,9 +215,9 @@ void ServiceGuard::settle()
     qputenv("AT_SPI_BUS_ADDRESS", kNoBus);
 }
 
-void configureApplication(std::string_view applicationTitle)
+void configureApplication(const Catalogue &catalogue)
 {
-    QCoreApplication::setApplicationName(toQString(applicationTitle));
+    QCoreApplication::setApplicationName(toQString(catalogue.applicationTitle));
     // Matches the windows to the installed desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.veltranofishguides.veltrano"));
     QApplication::setQuitOnLastWindowClosed(false);
@@ -226,6 +226,8 @@ void configureApplication(std::string_view applicationTitle)
     // built, no menu bar asks the session bus for a global-menu registrar.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     installFontSubstitutions();
+    setDefaultFont(catalogue.defaultFont);
+    setIconResources(catalogue.icons);
     // The same look whatever theme or style the desktop asks for.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setPalette(QApplication::style()->standardPalette());

@@ -6,6 +6,9 @@
 
 namespace veltrano {
 
+// The font of every control that names none: small enough that one line fits
+// the program's one-line labels, 17 pixels high.
+inline constexpr FontSpec kDefaultFont{.face = "MS Sans Serif", .points = 8.25};
 inline constexpr FontSpec kSans975{.face = "MS Sans Serif", .points = 9.75};
 inline constexpr FontSpec kSans12{.face = "MS Sans Serif", .points = 12};
 inline constexpr FontSpec kSans135{.face = "MS Sans Serif", .points = 13.5};

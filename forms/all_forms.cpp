@@ -1,6 +1,7 @@
-#include "forms/catalogue.h"
+#include "forms/all_forms.h"
 
 #include "forms/catalogue_checks.h"
+#include "forms/font_specs.h"
 #include "forms/browse/browse_forms.h"
 #include "forms/home/home_forms.h"
 #include "forms/species/species_forms.h"
@@ -30,6 +31,9 @@ constexpr Catalogue kCatalogue{
     .bindings = kBindings,
     .startupForm = "Form1",
     .applicationTitle = "Veltrano",
+    .defaultFont = kDefaultFont,
+    // Raw pixels (assets/README.md), which need no image plugin to read.
+    .icons = {.application = ":/assets/app.rgba", .about = ":/assets/about.rgba"},
 };
 
 // A broken table stops the build here, on a trace that ends in the call

@@ -1,4 +1,4 @@
-#include "runtime/qt/menu_bar.h"
+#include "runtime/qt/widgets/menu_bar.h"
 
 #include <QAction>
 #include <QMenu>

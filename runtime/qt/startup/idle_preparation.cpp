@@ -1,7 +1,7 @@
-#include "runtime/qt/idle_preparation.h"
+#include "runtime/qt/startup/idle_preparation.h"
 
-#include "runtime/qt/fonts.h"
-#include "runtime/qt/form_window.h"
+#include "runtime/qt/widgets/fonts.h"
+#include "runtime/qt/widgets/form_window.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,12 +1,12 @@
-#include "runtime/qt/form_window.h"
+#include "runtime/qt/widgets/form_window.h"
 
-#include "runtime/qt/accessibility.h"
-#include "runtime/qt/assets.h"
-#include "runtime/qt/label_view.h"
-#include "runtime/qt/menu_bar.h"
-#include "runtime/qt/picture_view.h"
-#include "runtime/qt/push_button.h"
-#include "runtime/qt/units.h"
+#include "runtime/qt/widgets/accessibility.h"
+#include "runtime/qt/widgets/assets.h"
+#include "runtime/qt/widgets/label_view.h"
+#include "runtime/qt/widgets/menu_bar.h"
+#include "runtime/qt/widgets/picture_view.h"
+#include "runtime/qt/widgets/push_button.h"
+#include "runtime/qt/widgets/units.h"
 
 #include <QAccessibleWidget>
 #include <QAction>
