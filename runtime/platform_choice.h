@@ -3,7 +3,10 @@
 // from Qt so it can be tested without a display.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace veltrano {
 
@@ -24,6 +27,23 @@ inline constexpr const char *kNeitherDisplay =
 // only when there is no X display; Qt is left to find its Wayland plugin, and
 // should it fail, the line above its message names the package that holds the
 // plugin, since Qt's own names none. A platform the user names is left alone.
+inline constexpr const char *kWaylandPackage =
+    " (Qt's Wayland support is the Debian package qt6-wayland)";
+
+// QT_QPA_PLATFORM may list several platforms, separated by semicolons, for
+// Qt to try in turn; any of the Wayland ones (wayland, wayland-egl...) needs
+// that package.
+inline bool namesWayland(std::string_view platforms)
+{
+    for (std::size_t at = 0; at <= platforms.size();) {
+        const std::size_t end = std::min(platforms.find(';', at), platforms.size());
+        if (platforms.substr(at, end - at).starts_with("wayland"))
+            return true;
+        at = end + 1;
+    }
+    return false;
+}
+
 inline PlatformChoice choosePlatform(const char *qpaPlatform, const char *display,
                                      const char *waylandDisplay)
 {
@@ -31,7 +51,8 @@ inline PlatformChoice choosePlatform(const char *qpaPlatform, const char *displa
     if (set(qpaPlatform))
         return {.failureHeadline = std::string("veltrano: Qt could not start the platform "
                                                "QT_QPA_PLATFORM names (") +
-                                   qpaPlatform + ")"};
+                                   qpaPlatform + ")" +
+                                   (namesWayland(qpaPlatform) ? kWaylandPackage : "")};
     if (set(display))
         return {.platform = "xcb",
                 .failureHeadline =
@@ -41,8 +62,7 @@ inline PlatformChoice choosePlatform(const char *qpaPlatform, const char *displa
     return {.platform = "wayland",
             .failureHeadline = std::string("veltrano: no X display, and Qt could not start on "
                                            "the Wayland display ") +
-                               waylandDisplay +
-                               " (Qt's Wayland support is the Debian package qt6-wayland)"};
+                               waylandDisplay + kWaylandPackage};
 }
 
 }  // namespace veltrano

@@ -50,17 +50,19 @@ Ended runToEnd(const QString &binary, const QProcessEnvironment &env, const QStr
 // What the user reads when Qt cannot start on the Wayland display: first
 // our line, which names the display and the package of Qt's Wayland support,
 // then Qt's messages, its fatal one with the platforms it has among them.
-void expectOurLineThenQts(const Ended &e, const QString &waylandDisplay)
+QString waylandHeadline(const QString &waylandDisplay)
+{
+    return QStringLiteral("veltrano: no X display, and Qt could not start on the Wayland "
+                          "display %1 (Qt's Wayland support is the Debian package qt6-wayland)")
+        .arg(waylandDisplay);
+}
+
+void expectOurLineThenQts(const Ended &e, const QString &headline)
 {
     ASSERT_TRUE(e.status.has_value()) << "it hung or crashed";
     EXPECT_EQ(*e.status, 1);
     const QStringList lines = e.err.split(u'\n');
-    EXPECT_EQ(lines.first().toStdString(),
-              QStringLiteral("veltrano: no X display, and Qt could not start on the Wayland "
-                             "display %1 (Qt's Wayland support is the Debian package qt6-wayland)")
-                  .arg(waylandDisplay)
-                  .toStdString())
-        << e.err.toStdString();
+    EXPECT_EQ(lines.first().toStdString(), headline.toStdString()) << e.err.toStdString();
     const QString rest = lines.mid(1).join(u'\n');
     EXPECT_TRUE(rest.contains(QStringLiteral("This application failed to start")))
         << e.err.toStdString();
@@ -318,7 +320,7 @@ TEST_P(WaylandPlugin, TheProgramStartsWhereQtFindsItAndElseNamesThePackage)
 
     if (!c.starts) {
         const Ended e = runToEnd(program, env, elsewhere);
-        expectOurLineThenQts(e, env.value(QStringLiteral("WAYLAND_DISPLAY")));
+        expectOurLineThenQts(e, waylandHeadline(env.value(QStringLiteral("WAYLAND_DISPLAY"))));
         EXPECT_LT(e.ms, 2000);
         return;
     }
@@ -364,7 +366,21 @@ TEST(Wayland, ACompositorThatIsNotThereGetsOurLineFirstAndQtsWholeMessage)
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     env.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-nobody"));
     expectOurLineThenQts(runToEnd(QStringLiteral(VELTRANO_BINARY), env),
-                         QStringLiteral("wayland-nobody"));
+                         waylandHeadline(QStringLiteral("wayland-nobody")));
+}
+
+TEST(Wayland, WaylandNamedByTheUserGetsOurLineWithThePackageFirst)
+{
+    QTemporaryDir runtime;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    env.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-nobody"));
+    expectOurLineThenQts(runToEnd(QStringLiteral(VELTRANO_BINARY), env),
+                         QStringLiteral("veltrano: Qt could not start the platform "
+                                        "QT_QPA_PLATFORM names (wayland) (Qt's Wayland support "
+                                        "is the Debian package qt6-wayland)"));
 }
 
 }  // namespace

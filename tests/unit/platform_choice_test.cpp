@@ -14,6 +14,7 @@ struct Case {
     const char *platform = "";
     const char *refusal = "";           // "" when the program goes on
     const char *headlineMentions = "";  // the place Qt was to start on
+    bool namesWaylandPackage = false;
 };
 
 void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
@@ -32,9 +33,8 @@ TEST_P(PlatformChoiceTest, PicksXWhereItCanWaylandOnlyWithoutItAndLeavesAChoiceM
     else
         EXPECT_EQ(got.failureHeadline, "");
     // Qt's failure names no package; the line above it names Wayland's
-    // where the program asked for Wayland, and nowhere else.
-    EXPECT_EQ(got.failureHeadline.find("qt6-wayland") != std::string::npos,
-              got.platform == "wayland")
+    // where Qt was to start on Wayland, and nowhere else.
+    EXPECT_EQ(got.failureHeadline.find("qt6-wayland") != std::string::npos, c.namesWaylandPackage)
         << got.failureHeadline;
 }
 
@@ -54,17 +54,30 @@ INSTANTIATE_TEST_SUITE_P(
              .wayland = "wayland-0",
              .platform = "wayland",
              .headlineMentions = "Wayland display wayland-0 (Qt's Wayland support is the Debian "
-                                 "package qt6-wayland)"},
+                                 "package qt6-wayland)",
+             .namesWaylandPackage = true},
         Case{.name = "WaylandOnlyEmptyDisplay",
              .display = "",
              .wayland = "wayland-1",
              .platform = "wayland",
-             .headlineMentions = "Wayland display wayland-1"},
+             .headlineMentions = "Wayland display wayland-1",
+             .namesWaylandPackage = true},
         Case{.name = "UsersChoice",
              .qpa = "wayland",
              .display = ":0",
              .wayland = "wayland-0",
-             .headlineMentions = "(wayland)"},
+             .headlineMentions = "(wayland)",
+             .namesWaylandPackage = true},
+        Case{.name = "UsersListEndingInWaylandEgl",
+             .qpa = "xcb;wayland-egl",
+             .wayland = "wayland-0",
+             .headlineMentions = "(xcb;wayland-egl)",
+             .namesWaylandPackage = true},
+        Case{.name = "UsersChoiceOfX", .qpa = "xcb", .display = ":0", .headlineMentions = "(xcb)"},
+        Case{.name = "UsersChoiceNamedLikeWaylandInside",
+             .qpa = "xcb;mywayland",
+             .display = ":0",
+             .headlineMentions = "(xcb;mywayland)"},
         Case{.name = "UsersChoiceWithNoDisplay",
              .qpa = "offscreen",
              .headlineMentions = "(offscreen)"},
