@@ -102,7 +102,7 @@ def main():
     detail = collections.defaultdict(collections.Counter)
     per_row = collections.OrderedDict()
     for row, released, drawn in clicks:
-        clicked = "floor" if row == "floor" else "program"
+        clicked = "floor" if row.startswith("floor") else "program"
         charge = collections.Counter()
         lo = bisect.bisect_left(times, released)
         hi = bisect.bisect_right(times, drawn)
