@@ -10,11 +10,11 @@
 // whose button opens one new empty titled window; with --forms it opens, for
 // each row, the row's window built of plain Qt widgets, by a click on a
 // button for a control's row and through the same items of a copy of the
-// menu bar for a menu's. Every round starts with a few clicks on the first
-// and one on the second for each row, timed the same way, so each row can be
-// read against what the toolkit and the window manager cost for an empty
-// window and for that same window, in the same minutes. A row is judged by
-// the same window.
+// menu bar for a menu's. Every round starts with a few clicks on the first,
+// and each row's click follows one on the second for that row, all timed the
+// same way, so each row can be read against what the toolkit and the window
+// manager cost for an empty window and for that same window, in the same
+// minutes. A row is judged by the same window.
 //
 // The program's resident memory is read once the first round has walked
 // every window and closed them again, and after the last round.
@@ -525,20 +525,24 @@ int main(int argc, char **argv)
                 failure = "the floor's window did not open";
         }
         for (const Step &step : plan) {
-            if (!step.opens || !failure.empty())
-                continue;
-            const Arrival a = clickCopy(clicker, *copies, step, catalogue, copyTitles);
-            if (!record(a, copySamples[step.row].all, "floor: " + rowName(step)))
-                failure = "the floor's copy of " + std::string(step.target->name) + " did not open";
-        }
-        probe.requestActivate(stack.back().window);
-        for (const Step &step : plan) {
             if (!failure.empty())
                 break;
             if (!step.opens) {
                 if (!clicker.close(stack))
                     failure = "closing " + std::string(step.form->name) + ": it did not go";
             } else {
+                // The same window in plain Qt just before, so that both
+                // clicks fall in the same second of the host's load; once the
+                // program's last window has taken the focus, or it would take
+                // it back from the floor.
+                clicker.idle(stack.back().window);
+                const Arrival copy = clickCopy(clicker, *copies, step, catalogue, copyTitles);
+                if (!record(copy, copySamples[step.row].all, "floor: " + rowName(step))) {
+                    failure =
+                        "the floor's copy of " + std::string(step.target->name) + " did not open";
+                    break;
+                }
+                probe.requestActivate(stack.back().window);
                 RowTimes &times = samples[step.row];
                 const Arrival a = open(clicker, pid, step, stack, titles, failure);
                 if (!record(a, times.all, rowName(step)))
