@@ -6,10 +6,15 @@
 // row opens, found by its title. Each opened window is closed with the window
 // manager's close request once its own rows are walked.
 //
-// FLOOR is started beside it with --opener: a bare Qt window whose button
-// opens one new titled window. Every round starts with a few clicks on it,
-// timed the same way, so each row can be read against the toolkit and the
-// window manager's own cost measured in the same minutes.
+// FLOOR is started beside it twice. With --opener it is a bare Qt window
+// whose button opens one new empty titled window; with --forms it opens, for
+// each row, the row's window built of plain Qt widgets, by a click on a
+// button for a control's row and through the same items of a copy of the
+// menu bar for a menu's. Every round starts with a few clicks on the first,
+// and each row's click follows one on the second for that row, all timed the
+// same way, so each row can be read against what the toolkit and the window
+// manager cost for an empty window and for that same window, in the same
+// minutes. A row is judged by the same window.
 //
 // The program's resident memory is read once the first round has walked
 // every window and closed them again, and after the last round.
@@ -18,6 +23,7 @@
 // "floor"), then the release and the first drawing in nanoseconds of
 // CLOCK_MONOTONIC, tab-separated, for bench/split.py to line up with a
 // profile of the same minutes.
+#include "floor_forms.h"
 #include "start_up.h"
 #include "stats.h"
 
@@ -30,6 +36,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <optional>
 #include <span>
@@ -316,20 +323,45 @@ Arrival open(Clicker &clicker, pid_t pid, const Step &step, std::vector<Shown> &
     return a;
 }
 
-// The bare Qt program's button, clicked until the window it opens is drawn.
-Arrival clickFloor(Clicker &clicker, const StartUp &floor)
+using FloorClick = std::function<std::optional<Clock::time_point>(const Geometry &)>;
+
+// A click on a floor's window, by `click` given where the window is, timed
+// until the window titled `title` it opens is drawn; that one is closed again.
+Arrival clickFloor(Clicker &clicker, const StartUp &floor, const std::string &title,
+                   const FloorClick &click)
 {
     XProbe &probe = clicker.probe();
     probe.requestActivate(floor.window);
     const std::optional<Geometry> g =
         clicker.idle(floor.window) ? probe.geometry(floor.window) : std::nullopt;
-    if (!g)
+    const std::optional<Clock::time_point> clicked = g ? click(*g) : std::nullopt;
+    if (!clicked)
         return {};
-    const Clock::time_point clicked = clicker.click(g->x + g->width / 2, g->y + g->height / 2);
     std::vector<Shown> next;
-    const Arrival a = clicker.drawn("Floor next", floor.pid, clicked, nullptr, next);
+    const Arrival a = clicker.drawn(title, floor.pid, *clicked, nullptr, next);
     probe.settle(kQuiet, 1s);
     return a.came && clicker.close(next) ? a : Arrival{};
+}
+
+// The plain Qt copy of the row's window, opened as the row opens it: the
+// target's button on the floor's opener for a control, the same items of its
+// copy of the start-up form's menu bar for a menu item.
+Arrival clickCopy(Clicker &clicker, const StartUp &copies, const Step &step,
+                  const Catalogue &catalogue, const std::vector<int> &titles)
+{
+    namespace layout = floor_forms;
+    const int count = int(catalogue.forms.size());
+    const int index = int(std::find(catalogue.forms.begin(), catalogue.forms.end(), step.target) -
+                          catalogue.forms.begin());
+    return clickFloor(clicker, copies, windowTitle(*step.target),
+                      [&](const Geometry &g) -> std::optional<Clock::time_point> {
+                          const int menuHeight = g.height - layout::clientHeight(count);
+                          if (step.source.control == nullptr)
+                              return clicker.clickMenu(step.source, g, menuHeight, titles);
+                          return clicker.click(
+                              g.x + layout::cellLeft(index) + layout::kCellWidth / 2,
+                              g.y + menuHeight + layout::cellTop(index) + layout::kCellHeight / 2);
+                      });
 }
 
 // The program's memory in MB: resident after the first round's walk and
@@ -365,36 +397,45 @@ struct RowTimes {
 };
 
 int report(const std::vector<Step> &plan, std::map<const EventBinding *, RowTimes> &samples,
+           std::map<const EventBinding *, RowTimes> &copySamples,
            const std::vector<double> &floorSamples, int rounds, int untimed, bool complete)
 {
     const Summary floor = summarize(floorSamples);
     std::printf("Click to the opened window's first drawing, every ShowModal row (%d rounds)\n",
                 rounds);
-    std::printf("  %-52s %7s %7s %7s %9s %7s\n", "(ms)", "median", "min", "max", "/ floor",
-                "first");
+    std::printf("  %-52s %7s %7s %7s %8s %7s %7s %7s\n", "(ms)", "median", "min", "max", "/ floor",
+                "copy", "/ copy", "first");
     std::printf("  %-52s %7.1f %7.1f %7.1f\n", "floor: bare Qt button opens a titled window",
                 floor.median, floor.min, floor.max);
     bool allMet = complete;
     double worst = 0;
+    double worstOverEmpty = 0;
     for (const Step &step : plan) {
         if (!step.opens)
             continue;
         const RowTimes &times = samples[step.row];
         const Summary s = summarize(times.all);
-        const double ratio = s.median / floor.median;
-        const bool met = s.count > 0 && ratio <= kTargetOverFloor;
+        const Summary copy = summarize(copySamples[step.row].all);
+        const double overEmpty = s.median / floor.median;
+        const double ratio = s.median / copy.median;
+        const bool met = s.count > 0 && copy.count > 0 && ratio <= kTargetOverFloor;
         allMet = allMet && met;
         worst = std::max(worst, ratio);
+        worstOverEmpty = std::max(worstOverEmpty, overEmpty);
         char first[16] = "-";
         if (times.first)
             std::snprintf(first, sizeof first, "%.1f", *times.first);
-        std::printf("  %-52s %7.1f %7.1f %7.1f %8.2fx %7s%s\n", rowName(step).c_str(), s.median,
-                    s.min, s.max, ratio, first, met ? "" : "  MISSED");
+        std::printf("  %-52s %7.1f %7.1f %7.1f %7.2fx %7.1f %6.2fx %7s%s\n", rowName(step).c_str(),
+                    s.median, s.min, s.max, overEmpty, copy.median, ratio, first,
+                    met ? "" : "  MISSED");
     }
+    std::printf("  floor: the empty window; copy: the same window in plain Qt, opened the same "
+                "way\n");
     if (untimed > 0)
         std::printf("  %d clicks untimed: the probe saw their window only once it was mapped\n",
                     untimed);
-    std::printf("  slowest median over the floor's %.2fx (target at most %.2fx for every row) %s\n",
+    std::printf("  slowest median over the empty floor's %.2fx (no target)\n", worstOverEmpty);
+    std::printf("  slowest median over its copy's %.2fx (target at most %.2fx for every row) %s\n",
                 worst, kTargetOverFloor, allMet ? "met" : "MISSED");
     return complete ? 0 : 1;
 }
@@ -421,6 +462,8 @@ int main(int argc, char **argv)
         return 1;
     }
     const std::optional<StartUp> floor = startUntilDrawn(probe, {argv[2], "--opener"}, "Floor");
+    const std::optional<StartUp> copies =
+        startUntilDrawn(probe, {argv[2], "--forms"}, floor_forms::kTitle);
     const std::optional<StartUp> started = startUntilDrawn(probe, {argv[1]}, "Disclaimer");
     const pid_t pid = started ? started->pid : 0;
     Clicker clicker(probe);
@@ -437,16 +480,24 @@ int main(int argc, char **argv)
                                         g ? g->height - toPixels(home->rect.height) : 0);
         }
     }
-    const char *missing = !floor          ? "the floor's window never showed"
-                          : stack.empty() ? "the program's main window never showed"
-                          : titles.size() != home->menu.size()
-                              ? "the main window's menu titles were not found"
-                              : nullptr;
+    std::vector<int> copyTitles;
+    if (copies) {
+        const std::optional<Geometry> g = probe.geometry(copies->window);
+        const int client = floor_forms::clientHeight(int(catalogue.forms.size()));
+        copyTitles = clicker.menuTitles(copies->window, g ? g->height - client : 0);
+    }
+    const char *missing =
+        !floor || !copies                        ? "a floor's window never showed"
+        : stack.empty()                          ? "the program's main window never showed"
+        : titles.size() != home->menu.size()     ? "the main window's menu titles were not found"
+        : copyTitles.size() != home->menu.size() ? "the floor's menu titles were not found"
+                                                 : nullptr;
 
     std::vector<Step> plan;
     std::vector<const FormDef *> explored;
     walk(catalogue, *home, explored, plan);
     std::map<const EventBinding *, RowTimes> samples;
+    std::map<const EventBinding *, RowTimes> copySamples;
     std::vector<double> floorSamples;
     int untimed = 0;
     auto nanoseconds = [](Clock::time_point t) {
@@ -467,10 +518,12 @@ int main(int argc, char **argv)
     std::string failure = missing ? missing : "";
     for (int r = 0; r < rounds && failure.empty(); ++r) {
         for (int i = 0; i < kFloorClicksPerRound && failure.empty(); ++i) {
-            if (!record(clickFloor(clicker, *floor), floorSamples, "floor"))
+            const Arrival a = clickFloor(clicker, *floor, "Floor next", [&](const Geometry &g) {
+                return std::optional(clicker.click(g.x + g.width / 2, g.y + g.height / 2));
+            });
+            if (!record(a, floorSamples, "floor"))
                 failure = "the floor's window did not open";
         }
-        probe.requestActivate(stack.back().window);
         for (const Step &step : plan) {
             if (!failure.empty())
                 break;
@@ -478,6 +531,18 @@ int main(int argc, char **argv)
                 if (!clicker.close(stack))
                     failure = "closing " + std::string(step.form->name) + ": it did not go";
             } else {
+                // The same window in plain Qt just before, so that both
+                // clicks fall in the same second of the host's load; once the
+                // program's last window has taken the focus, or it would take
+                // it back from the floor.
+                clicker.idle(stack.back().window);
+                const Arrival copy = clickCopy(clicker, *copies, step, catalogue, copyTitles);
+                if (!record(copy, copySamples[step.row].all, "floor: " + rowName(step))) {
+                    failure =
+                        "the floor's copy of " + std::string(step.target->name) + " did not open";
+                    break;
+                }
+                probe.requestActivate(stack.back().window);
                 RowTimes &times = samples[step.row];
                 const Arrival a = open(clicker, pid, step, stack, titles, failure);
                 if (!record(a, times.all, rowName(step)))
@@ -501,11 +566,14 @@ int main(int argc, char **argv)
         endProgram(probe, *started);
     if (floor)
         endProgram(probe, *floor);
+    if (copies)
+        endProgram(probe, *copies);
     if (!failure.empty())
         std::fprintf(stderr, "click_bench: %s\n", failure.c_str());
     if (missing)
         return 1;
-    const int status = report(plan, samples, floorSamples, rounds, untimed, failure.empty());
+    const int status =
+        report(plan, samples, copySamples, floorSamples, rounds, untimed, failure.empty());
     if (failure.empty())
         reportMemory(memory);
     return status;

@@ -6,19 +6,192 @@
 //   qt_floor --text     the same window showing one label of text
 //   qt_floor --opener   "Floor" is one push button; each click on it opens a
 //                       new window, "Floor next", gone again when closed
+//   qt_floor --forms    "Floor forms" opens, on a click, any form's window
+//                       made of plain Qt widgets (see formCopy)
 //
 // With --opener "Floor" sits below and right of the area the program's
 // windows use, so the click benchmark can run both side by side; "Floor next"
 // has the size of the program's list windows.
+#include "floor_forms.h"
+
+#include "forms/all_forms.h"
+#include "runtime/qt/widgets/fonts.h"
+
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPalette>
+#include <QPixmap>
 #include <QPushButton>
+#include <QString>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstring>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using namespace veltrano;
+
+QString text(std::string_view s) { return QString::fromLatin1(s.data(), qsizetype(s.size())); }
+
+QRect pixels(const Rect &r)
+{
+    return {toPixels(r.left), toPixels(r.top), toPixels(r.width), toPixels(r.height)};
+}
+
+QColor colour(Color c) { return QColor(c.red(), c.green(), c.blue()); }
+
+void setColour(QWidget &w, QPalette::ColorRole role, Color c)
+{
+    QPalette p = w.palette();
+    p.setColor(role, colour(c));
+    w.setPalette(p);
+}
+
+QWidget *formCopy(const FormDef &form);
+
+// Every item of the table; the commands the start-up form's rows bind to a
+// window open that window's copy.
+void addItems(QWidget *menu, std::span<const MenuItemDef> items)
+{
+    const Catalogue &catalogue = veltrano::catalogue();
+    for (const MenuItemDef &item : items) {
+        if (!item.children.empty()) {
+            auto *sub = new QMenu(text(item.caption), menu);
+            addItems(sub, item.children);
+            if (auto *bar = qobject_cast<QMenuBar *>(menu))
+                bar->addMenu(sub);
+            else
+                static_cast<QMenu *>(menu)->addMenu(sub);
+            continue;
+        }
+        auto *action = new QAction(text(item.caption), menu);
+        menu->addAction(action);
+        const EventBinding *row =
+            findBinding(catalogue.bindings, catalogue.startupForm, item.name, Event::Click);
+        const FormDef *target =
+            row && row->action == Action::ShowModal ? catalogue.find(row->target) : nullptr;
+        if (target != nullptr)
+            QObject::connect(action, &QAction::triggered, [target] { formCopy(*target)->show(); });
+    }
+}
+
+// The form's window as plain Qt builds it: a widget of the client area's
+// size and back colour under a menu bar if the form has one, and on it one
+// QPushButton, word-wrapped QLabel or QLabel showing the picture per
+// control, at the control's rectangle, in the control's font. Buttons lie in
+// front, as they do in the program's windows.
+QWidget *formCopy(const FormDef &form)
+{
+    auto *window = new QWidget;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(form.caption.empty() ? QStringLiteral(" ") : text(form.caption));
+    const QRect client = pixels(form.rect);
+    int menuHeight = 0;
+    if (!form.menu.empty()) {
+        auto *bar = new QMenuBar(window);
+        addItems(bar, form.menu);
+        menuHeight = bar->heightForWidth(client.width());
+        bar->setGeometry(0, 0, client.width(), menuHeight);
+    }
+    auto *area = new QWidget(window);
+    area->setGeometry(0, menuHeight, client.width(), client.height());
+    area->setAutoFillBackground(true);
+    setColour(*area, QPalette::Window, form.back);
+
+    std::vector<const ControlDef *> order;
+    for (const ControlDef &c : form.controls)
+        order.push_back(&c);
+    std::reverse(order.begin(), order.end());
+    std::stable_partition(order.begin(), order.end(),
+                          [](const ControlDef *c) { return c->kind != Kind::CommandButton; });
+    std::reverse(std::find_if(order.begin(), order.end(),
+                              [](const ControlDef *c) { return c->kind == Kind::CommandButton; }),
+                 order.end());
+    for (const ControlDef *c : order) {
+        QWidget *w = nullptr;
+        QRect r = pixels(c->rect);
+        switch (c->kind) {
+        case Kind::CommandButton:
+            w = new QPushButton(text(c->caption), area);
+            if (c->back)
+                setColour(*w, QPalette::Button, *c->back);
+            break;
+        case Kind::Label: {
+            auto *label = new QLabel(area);
+            label->setTextFormat(Qt::PlainText);
+            label->setWordWrap(true);
+            label->setText(text(c->caption));
+            label->setAlignment(Qt::AlignTop | (c->align == Align::Left    ? Qt::AlignLeft
+                                                : c->align == Align::Right ? Qt::AlignRight
+                                                                           : Qt::AlignHCenter));
+            label->setAutoFillBackground(true);
+            setColour(*label, QPalette::Window, c->back.value_or(kWhite));
+            setColour(*label, QPalette::WindowText, c->fore.value_or(Color{}));
+            w = label;
+            break;
+        }
+        case Kind::Image: {
+            auto *label = new QLabel(area);
+            if (c->picture)
+                label->setPixmap(QPixmap(text(c->picture->resource), "BMP"));
+            label->setScaledContents(c->stretch);
+            if (!c->stretch && c->picture)
+                r.setSize(label->pixmap().size());
+            w = label;
+            break;
+        }
+        }
+        w->setFont(c->font ? qt::toQFont(*c->font) : qt::defaultFont());
+        w->setGeometry(r);
+    }
+    window->setGeometry(client.x(), client.y() - menuHeight, client.width(),
+                        client.height() + menuHeight);
+    return window;
+}
+
+int forms(int argc, char **argv)
+{
+    // As the program: the menu bar in the window, and the forms' faces.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+    QApplication app(argc, argv);
+    const Catalogue &catalogue = veltrano::catalogue();
+    qt::installFontSubstitutions();
+    qt::setDefaultFont(catalogue.defaultFont);
+    QApplication::setFont(qt::defaultFont());
+
+    namespace layout = veltrano::bench::floor_forms;
+    QWidget opener;
+    opener.setWindowTitle(QString::fromLatin1(layout::kTitle));
+    auto *bar = new QMenuBar(&opener);
+    addItems(bar, catalogue.find(catalogue.startupForm)->menu);
+    const int menuHeight = bar->heightForWidth(layout::clientWidth());
+    bar->setGeometry(0, 0, layout::clientWidth(), menuHeight);
+    const int count = int(catalogue.forms.size());
+    for (int i = 0; i < count; ++i) {
+        const FormDef *form = catalogue.forms[std::size_t(i)];
+        auto *button = new QPushButton(text(form->name), &opener);
+        button->setGeometry(layout::cellLeft(i), menuHeight + layout::cellTop(i),
+                            layout::kCellWidth, layout::kCellHeight);
+        QObject::connect(button, &QPushButton::clicked, [form] { formCopy(*form)->show(); });
+    }
+    opener.setGeometry(layout::kLeft, layout::kTop, layout::clientWidth(),
+                       menuHeight + layout::clientHeight(count));
+    opener.show();
+    return app.exec();
+}
+
+}  // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "--forms") == 0)
+        return forms(argc, argv);
     const bool text = argc > 1 && std::strcmp(argv[1], "--text") == 0;
     const bool opener = argc > 1 && std::strcmp(argv[1], "--opener") == 0;
     QApplication app(argc, argv);

@@ -1,6 +1,7 @@
-// Label layout over the longest captions of the catalogue: once with a fixed
-// table of advances (the layout rule alone), once with the real font metrics
-// a label measures with (run on the offscreen platform).
+// Label layout over the longest captions of the catalogue: with a fixed table
+// of advances (the layout rule alone), with the real font metrics asked for
+// every character, and as a label lays out, asking for each character once
+// (run on the offscreen platform).
 #include "forms/all_forms.h"
 #include "runtime/qt/widgets/fonts.h"
 #include "runtime/form_model.h"
@@ -15,6 +16,7 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -97,14 +99,41 @@ void layoutWithTable(benchmark::State &state, Caption c)
     runLayout(state, c, advance);
 }
 
+QFont labelFont(Caption c)
+{
+    return c.label->font ? qt::toQFont(*c.label->font) : qt::defaultFont();
+}
+
 void layoutWithFont(benchmark::State &state, Caption c)
 {
-    // As a label measures: its own font, one character's advance at a time.
-    const QFontMetricsF metrics(c.label->font ? qt::toQFont(*c.label->font) : qt::defaultFont());
+    // The label's own font, one character's advance at a time, every time.
+    const QFontMetricsF metrics(labelFont(c));
     const AdvanceFn advance = [&metrics](char ch) {
         return metrics.horizontalAdvance(QLatin1Char(ch));
     };
     runLayout(state, c, advance);
+}
+
+void layoutAsLabel(benchmark::State &state, Caption c)
+{
+    // As a label measures when it is built: each character of its caption
+    // once, from a table made afresh for every layout.
+    const QFontMetricsF metrics(labelFont(c));
+    std::size_t lines = 0;
+    for (auto _ : state) {
+        std::array<std::optional<qreal>, 256> advances{};
+        const std::vector<TextLine> laid = layoutText(
+            c.label->caption, toPixels(c.label->rect.width), c.label->align, [&](char ch) {
+                std::optional<qreal> &a = advances[static_cast<unsigned char>(ch)];
+                if (!a)
+                    a = metrics.horizontalAdvance(QLatin1Char(ch));
+                return *a;
+            });
+        lines = laid.size();
+        benchmark::DoNotOptimize(laid.data());
+    }
+    state.counters["lines"] = double(lines);
+    state.counters["chars"] = double(c.label->caption.size());
 }
 
 }  // namespace
@@ -127,6 +156,7 @@ int main(int argc, char **argv)
         const std::string label = std::string(c.form->name) + "." + std::string(c.label->name);
         benchmark::RegisterBenchmark(("layout/table/" + label).c_str(), layoutWithTable, c);
         benchmark::RegisterBenchmark(("layout/font/" + label).c_str(), layoutWithFont, c);
+        benchmark::RegisterBenchmark(("layout/label/" + label).c_str(), layoutAsLabel, c);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -12,8 +12,9 @@ release and its window's first drawing is charged to that click: to the
 process it was taken in and, within the program clicked (the program, or the
 floor for the floor's own clicks), to a kind of work named by the function it
 was taken in. Prints, for each row, the mean milliseconds per click; for
-each ROW named (a part of its name, or "floor"), also the functions of the
-clicked program that took the most of its time.
+each ROW named (a part of its name, or "floor"; "floor: " and a part of a
+row's name for the floor's copy of that row's window), also the functions of
+the clicked program that took the most of its time.
 """
 import bisect
 import collections
@@ -52,6 +53,12 @@ def kind(dso, sym):
         if (dso_re and dso_re.search(dso)) or (sym_re and sym_re.search(sym)):
             return name
     return OTHER
+
+
+def names(w, row):
+    # A ROW names a floor's clicks only if it starts as their rows do, so one
+    # name picks the program's row and "floor: " before it the same window's.
+    return w in row and row.startswith("floor") == w.startswith("floor")
 
 
 def process_name(comm):
@@ -102,7 +109,7 @@ def main():
     detail = collections.defaultdict(collections.Counter)
     per_row = collections.OrderedDict()
     for row, released, drawn in clicks:
-        clicked = "floor" if row == "floor" else "program"
+        clicked = "floor" if row.startswith("floor") else "program"
         charge = collections.Counter()
         lo = bisect.bisect_left(times, released)
         hi = bisect.bisect_right(times, drawn)
@@ -110,7 +117,7 @@ def main():
             if proc == clicked:
                 charge["clicked: " + kind(dso, sym)] += 1
                 for w in wanted:
-                    if w in row:
+                    if names(w, row):
                         detail[w][(kind(dso, sym), dso.rsplit("/", 1)[-1], sym)] += 1
             elif proc in ("program", "floor", "other"):
                 charge["other"] += 1
@@ -145,7 +152,7 @@ def main():
     print("  other, most of it: " + ", ".join("%s %.0f%%" % (c, 100 * n / sum(others.values()))
                                             for c, n in others.most_common(4)))
     for w in wanted:
-        n = sum(e["n"] for row, e in per_row.items() if w in row)
+        n = sum(e["n"] for row, e in per_row.items() if names(w, row))
         print()
         print("The clicked program's functions in %s, ms per click over %d clicks" % (w, n))
         for (k, dso, sym), count in detail[w].most_common(30):

@@ -40,7 +40,10 @@ QStringList breakCaption(const QString &caption, const QFontMetricsF &metrics, q
     qsizetype pos = 0;
     while (pos < n) {
         qsizetype end = n, next = n;
-        for (qsizetype i = pos; i < n; ++i) {
+        // Advances are never negative, so when the rest fits, every part of
+        // it does: one measure instead of one per character, the common case.
+        const bool restFits = metrics.horizontalAdvance(caption.mid(pos)) <= room;
+        for (qsizetype i = restFits ? n : pos; i < n; ++i) {
             if (metrics.horizontalAdvance(caption.mid(pos, i + 1 - pos)) <= room)
                 continue;
             qsizetype start = i;
