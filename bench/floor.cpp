@@ -53,17 +53,17 @@ void setColour(QWidget &w, QPalette::ColorRole role, Color c)
     w.setPalette(p);
 }
 
-QWidget *formCopy(const FormDef &form);
+QWidget *formCopy(const FormDef &form, QWidget *opener);
 
 // Every item of the table; the commands the start-up form's rows bind to a
 // window open that window's copy.
-void addItems(QWidget *menu, std::span<const MenuItemDef> items)
+void addItems(QWidget *menu, std::span<const MenuItemDef> items, QWidget *opener)
 {
     const Catalogue &catalogue = veltrano::catalogue();
     for (const MenuItemDef &item : items) {
         if (!item.children.empty()) {
             auto *sub = new QMenu(text(item.caption), menu);
-            addItems(sub, item.children);
+            addItems(sub, item.children, opener);
             if (auto *bar = qobject_cast<QMenuBar *>(menu))
                 bar->addMenu(sub);
             else
@@ -77,7 +77,8 @@ void addItems(QWidget *menu, std::span<const MenuItemDef> items)
         const FormDef *target =
             row && row->action == Action::ShowModal ? catalogue.find(row->target) : nullptr;
         if (target != nullptr)
-            QObject::connect(action, &QAction::triggered, [target] { formCopy(*target)->show(); });
+            QObject::connect(action, &QAction::triggered,
+                             [target, opener] { formCopy(*target, opener)->show(); });
     }
 }
 
@@ -86,16 +87,21 @@ void addItems(QWidget *menu, std::span<const MenuItemDef> items)
 // QPushButton, word-wrapped QLabel or QLabel showing the picture per
 // control, at the control's rectangle, in the control's font. Buttons lie in
 // front, as they do in the program's windows.
-QWidget *formCopy(const FormDef &form)
+QWidget *formCopy(const FormDef &form, QWidget *opener)
 {
-    auto *window = new QWidget;
+    // Modal over its opener and transient for it, as every window the
+    // program opens must be: the window manager and Qt's modality have their
+    // share of each click.
+    auto *window = new QWidget(opener, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    window->setWindowModality(Qt::ApplicationModal);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowTitle(form.caption.empty() ? QStringLiteral(" ") : text(form.caption));
     const QRect client = pixels(form.rect);
     int menuHeight = 0;
     if (!form.menu.empty()) {
         auto *bar = new QMenuBar(window);
-        addItems(bar, form.menu);
+        addItems(bar, form.menu, window);
         menuHeight = bar->heightForWidth(client.width());
         bar->setGeometry(0, 0, client.width(), menuHeight);
     }
@@ -169,7 +175,7 @@ int forms(int argc, char **argv)
     QWidget opener;
     opener.setWindowTitle(QString::fromLatin1(layout::kTitle));
     auto *bar = new QMenuBar(&opener);
-    addItems(bar, catalogue.find(catalogue.startupForm)->menu);
+    addItems(bar, catalogue.find(catalogue.startupForm)->menu, &opener);
     const int menuHeight = bar->heightForWidth(layout::clientWidth());
     bar->setGeometry(0, 0, layout::clientWidth(), menuHeight);
     const int count = int(catalogue.forms.size());
@@ -178,7 +184,8 @@ int forms(int argc, char **argv)
         auto *button = new QPushButton(text(form->name), &opener);
         button->setGeometry(layout::cellLeft(i), menuHeight + layout::cellTop(i),
                             layout::kCellWidth, layout::kCellHeight);
-        QObject::connect(button, &QPushButton::clicked, [form] { formCopy(*form)->show(); });
+        QObject::connect(button, &QPushButton::clicked,
+                         [form, &opener] { formCopy(*form, &opener)->show(); });
     }
     opener.setGeometry(layout::kLeft, layout::kTop, layout::clientWidth(),
                        menuHeight + layout::clientHeight(count));

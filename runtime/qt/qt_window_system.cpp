@@ -62,12 +62,13 @@ FormWindow *QtWindowSystem::made(WindowHandle handle)
 
 namespace {
 
+// A window mapped for the first time goes on top, and the window manager
+// gives it the focus: a raise and an activation request on top of that cost
+// the window manager and the X server another round on every click.
 void present(FormWindow &w)
 {
     w.placeAtClientRect();
     w.show();
-    w.raise();
-    w.activateWindow();
 }
 
 }  // namespace
