@@ -1,7 +1,7 @@
 #include "forms/all_forms.h"
 
 #include "forms/catalogue_checks.h"
-#include "forms/font_specs.h"
+#include "forms/form_fonts.h"
 #include "forms/browse/browse_forms.h"
 #include "forms/home/home_forms.h"
 #include "forms/species/species_forms.h"

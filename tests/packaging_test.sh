@@ -193,7 +193,7 @@ fi
 check "Depends covers every linked library and the platform plugin" "${problems[@]}"
 
 # The faces the forms' fonts are mapped to (runtime/qt/widgets/fonts.cpp), in each style the forms
-# use them in (forms/font_specs.h), as fontconfig finds them for Qt.
+# use them in (forms/form_fonts.h), as fontconfig finds them for Qt.
 problems=()
 for face in "Liberation Sans" "Liberation Mono:bold:italic" "DejaVu Sans:oblique"; do
     needs_depends "$face" "$(fc-match -f '%{file}' "$face")"

@@ -4,7 +4,7 @@
 // only in these tables.
 #pragma once
 
-#include "forms/font_specs.h"
+#include "forms/form_fonts.h"
 #include "runtime/form_model.h"
 
 namespace veltrano {

@@ -4,7 +4,7 @@
 // a cell's row and column into its rectangle is written once, here.
 #pragma once
 
-#include "forms/font_specs.h"
+#include "forms/form_fonts.h"
 #include "runtime/form_model.h"
 
 #include <array>

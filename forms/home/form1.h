@@ -2,7 +2,7 @@
 // the bottom row and the program's only menu bar.
 #pragma once
 
-#include "forms/font_specs.h"
+#include "forms/form_fonts.h"
 #include "forms/home/pictures.h"
 #include "runtime/form_model.h"
 

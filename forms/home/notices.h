@@ -1,7 +1,7 @@
 // The start-up notice and the About box.
 #pragma once
 
-#include "forms/font_specs.h"
+#include "forms/form_fonts.h"
 #include "runtime/form_model.h"
 
 namespace veltrano {

@@ -3,7 +3,7 @@
 // written once, here.
 #pragma once
 
-#include "forms/font_specs.h"
+#include "forms/form_fonts.h"
 #include "runtime/form_model.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 // Where a label's lines sit comes from the face's own header, whatever the
 // Qt release reports as its leading and whatever hinting is asked for: the
 // notice, the pages and the captions must be placed alike everywhere.
-#include "forms/font_specs.h"
+#include "forms/form_fonts.h"
 #include "runtime/qt/widgets/fonts.h"
 #include "runtime/qt/widgets/label_view.h"
 
