@@ -16,7 +16,6 @@
 #include <array>
 #include <cstddef>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -121,14 +120,11 @@ void layoutAsLabel(benchmark::State &state, Caption c)
     const QFontMetricsF metrics(labelFont(c));
     std::size_t lines = 0;
     for (auto _ : state) {
-        std::array<std::optional<qreal>, 256> advances{};
-        const std::vector<TextLine> laid = layoutText(
-            c.label->caption, toPixels(c.label->rect.width), c.label->align, [&](char ch) {
-                std::optional<qreal> &a = advances[static_cast<unsigned char>(ch)];
-                if (!a)
-                    a = metrics.horizontalAdvance(QLatin1Char(ch));
-                return *a;
-            });
+        const std::vector<TextLine> laid =
+            layoutText(c.label->caption, toPixels(c.label->rect.width), c.label->align,
+                       measuredOnce([&metrics](char ch) {
+                           return metrics.horizontalAdvance(QLatin1Char(ch));
+                       }));
         lines = laid.size();
         benchmark::DoNotOptimize(laid.data());
     }

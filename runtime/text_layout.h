@@ -4,9 +4,12 @@
 
 #include "runtime/form_model.h"
 
+#include <array>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace veltrano {
@@ -26,6 +29,20 @@ struct TextLine {
 };
 
 using AdvanceFn = std::function<double(char)>;
+
+// `measure` asked once for each character, repeats answered from a table: a
+// long caption repeats a few dozen characters hundreds of times, and each
+// measure may go through a font engine. A character always measures the same.
+inline AdvanceFn measuredOnce(AdvanceFn measure)
+{
+    return [measure = std::move(measure),
+            table = std::array<std::optional<double>, 256>{}](char c) mutable {
+        std::optional<double> &advance = table[static_cast<unsigned char>(c)];
+        if (!advance)
+            advance = measure(c);
+        return *advance;
+    };
+}
 
 std::vector<TextLine> layoutText(std::string_view caption, double labelWidth, Align align,
                                  const AdvanceFn &advance);

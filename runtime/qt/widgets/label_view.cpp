@@ -7,9 +7,6 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
-#include <array>
-#include <optional>
-
 namespace veltrano::qt {
 
 LabelView::LabelView(const ControlDef &def, QWidget *parent) : QLabel(nullptr), def_(def)
@@ -29,17 +26,10 @@ LabelView::LabelView(const ControlDef &def, QWidget *parent) : QLabel(nullptr), 
     const LineMetrics spacing = lineMetrics(font());
     ascent_ = spacing.ascent;
     lineSpacing_ = spacing.pitch;
-    // Each character measured once: a long caption repeats a few dozen
-    // characters hundreds of times, and every measure goes through the font
-    // engine. The same character always measures the same.
     const QFontMetricsF metrics(font());
-    std::array<std::optional<qreal>, 256> advances{};
-    lines_ = layoutText(def.caption, toPixels(def.rect).width(), def.align, [&](char c) {
-        std::optional<qreal> &advance = advances[static_cast<unsigned char>(c)];
-        if (!advance)
-            advance = metrics.horizontalAdvance(QLatin1Char(c));
-        return *advance;
-    });
+    lines_ = layoutText(
+        def.caption, toPixels(def.rect).width(), def.align,
+        measuredOnce([&metrics](char c) { return metrics.horizontalAdvance(QLatin1Char(c)); }));
 }
 
 void LabelView::paintEvent(QPaintEvent *)
