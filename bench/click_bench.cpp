@@ -7,14 +7,18 @@
 // manager's close request once its own rows are walked.
 //
 // FLOOR is started beside it twice. With --opener it is a bare Qt window
-// whose button opens one new empty titled window; with --forms it opens, for
-// each row, the row's window built of plain Qt widgets, by a click on a
-// button for a control's row and through the same items of a copy of the
-// menu bar for a menu's. Every round starts with a few clicks on the first,
-// and each row's click follows one on the second for that row, all timed the
-// same way, so each row can be read against what the toolkit and the window
-// manager cost for an empty window and for that same window, in the same
-// minutes. A row is judged by the same window.
+// whose button opens one new empty titled window; with --forms it is the
+// start-up form's window built of plain Qt widgets, whose controls and menu
+// items open the other forms' windows built the same way, each modal over
+// the one it was opened from, as the program's are. The copies stand beside
+// the program's windows, each at its form's place moved into the right half
+// of the screen, and are walked in step with them: each row's click follows
+// the same click on the same control of the copy on top of the copies'
+// stack, and each window closed goes with its copy. Every round starts with
+// a few clicks on the bare window. All are timed the same way, so each row
+// can be read against what the toolkit and the window manager cost for an
+// empty window and for that same window, in the same minutes. A row is
+// judged by the same window.
 //
 // The program's resident memory is read once the first round has walked
 // every window and closed them again, and after the last round.
@@ -23,7 +27,6 @@
 // "floor"), then the release and the first drawing in nanoseconds of
 // CLOCK_MONOTONIC, tab-separated, for bench/split.py to line up with a
 // profile of the same minutes.
-#include "floor_forms.h"
 #include "start_up.h"
 #include "stats.h"
 
@@ -165,6 +168,22 @@ public:
         return active;
     }
 
+    // Makes the window the active one and waits until everything has gone
+    // quiet. A window just mapped may still be given the focus after the
+    // request, so it is asked again until the window keeps it.
+    bool activate(xcb_window_t window)
+    {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            probe_.settle(kQuiet, 1s);
+            probe_.requestActivate(window);
+            if (probe_.waitUntil([&] { return probe_.activeWindow() == window; },
+                                 Clock::now() + 1s) &&
+                idle(window))
+                return true;
+        }
+        return false;
+    }
+
     // Press, let the program draw the pressed look, release: a click is
     // complete, and acted on, at the release. Returns when it was released.
     Clock::time_point click(int x, int y)
@@ -203,7 +222,7 @@ public:
     {
         const xcb_window_t window = stack.back().window;
         stack.pop_back();
-        if (!idle(window))
+        if (!activate(window))
             return false;
         probe_.requestClose(window);
         return probe_.waitUntil(
@@ -295,7 +314,7 @@ Arrival open(Clicker &clicker, pid_t pid, const Step &step, std::vector<Shown> &
 {
     const Shown top = stack.back();
     const std::optional<Geometry> g =
-        clicker.idle(top.window) ? clicker.probe().geometry(top.window) : std::nullopt;
+        clicker.activate(top.window) ? clicker.probe().geometry(top.window) : std::nullopt;
     if (!g) {
         failure = "its form never became the active window";
         return {};
@@ -331,9 +350,8 @@ Arrival clickFloor(Clicker &clicker, const StartUp &floor, const std::string &ti
                    const FloorClick &click)
 {
     XProbe &probe = clicker.probe();
-    probe.requestActivate(floor.window);
     const std::optional<Geometry> g =
-        clicker.idle(floor.window) ? probe.geometry(floor.window) : std::nullopt;
+        clicker.activate(floor.window) ? probe.geometry(floor.window) : std::nullopt;
     const std::optional<Clock::time_point> clicked = g ? click(*g) : std::nullopt;
     if (!clicked)
         return {};
@@ -341,27 +359,6 @@ Arrival clickFloor(Clicker &clicker, const StartUp &floor, const std::string &ti
     const Arrival a = clicker.drawn(title, floor.pid, *clicked, nullptr, next);
     probe.settle(kQuiet, 1s);
     return a.came && clicker.close(next) ? a : Arrival{};
-}
-
-// The plain Qt copy of the row's window, opened as the row opens it: the
-// target's button on the floor's opener for a control, the same items of its
-// copy of the start-up form's menu bar for a menu item.
-Arrival clickCopy(Clicker &clicker, const StartUp &copies, const Step &step,
-                  const Catalogue &catalogue, const std::vector<int> &titles)
-{
-    namespace layout = floor_forms;
-    const int count = int(catalogue.forms.size());
-    const int index = int(std::find(catalogue.forms.begin(), catalogue.forms.end(), step.target) -
-                          catalogue.forms.begin());
-    return clickFloor(clicker, copies, windowTitle(*step.target),
-                      [&](const Geometry &g) -> std::optional<Clock::time_point> {
-                          const int menuHeight = g.height - layout::clientHeight(count);
-                          if (step.source.control == nullptr)
-                              return clicker.clickMenu(step.source, g, menuHeight, titles);
-                          return clicker.click(
-                              g.x + layout::cellLeft(index) + layout::kCellWidth / 2,
-                              g.y + menuHeight + layout::cellTop(index) + layout::kCellHeight / 2);
-                      });
 }
 
 // The program's memory in MB: resident after the first round's walk and
@@ -463,10 +460,21 @@ int main(int argc, char **argv)
     }
     const std::optional<StartUp> floor = startUntilDrawn(probe, {argv[2], "--opener"}, "Floor");
     const std::optional<StartUp> copies =
-        startUntilDrawn(probe, {argv[2], "--forms"}, floor_forms::kTitle);
+        startUntilDrawn(probe, {argv[2], "--forms"}, windowTitle(*home));
+    Clicker clicker(probe);
+    // Read while nothing covers the copy: the program's windows open in the
+    // same places.
+    std::vector<Shown> copyStack;
+    std::vector<int> copyTitles;
+    if (copies) {
+        probe.settle(kQuiet, 1s);
+        copyStack.push_back({home, copies->window});
+        const std::optional<Geometry> g = probe.geometry(copies->window);
+        copyTitles = clicker.menuTitles(copies->window,
+                                        g ? g->height - toPixels(home->rect.height) : 0);
+    }
     const std::optional<StartUp> started = startUntilDrawn(probe, {argv[1]}, "Disclaimer");
     const pid_t pid = started ? started->pid : 0;
-    Clicker clicker(probe);
     std::vector<Shown> stack;
     std::vector<int> titles;
     if (started) {
@@ -479,12 +487,6 @@ int main(int argc, char **argv)
             titles = clicker.menuTitles(stack.back().window,
                                         g ? g->height - toPixels(home->rect.height) : 0);
         }
-    }
-    std::vector<int> copyTitles;
-    if (copies) {
-        const std::optional<Geometry> g = probe.geometry(copies->window);
-        const int client = floor_forms::clientHeight(int(catalogue.forms.size()));
-        copyTitles = clicker.menuTitles(copies->window, g ? g->height - client : 0);
     }
     const char *missing =
         !floor || !copies                        ? "a floor's window never showed"
@@ -528,21 +530,21 @@ int main(int argc, char **argv)
             if (!failure.empty())
                 break;
             if (!step.opens) {
-                if (!clicker.close(stack))
+                if (!clicker.close(copyStack))
+                    failure = "closing the copy of " + std::string(step.form->name) +
+                              ": it did not go";
+                else if (!clicker.close(stack))
                     failure = "closing " + std::string(step.form->name) + ": it did not go";
             } else {
-                // The same window in plain Qt just before, so that both
-                // clicks fall in the same second of the host's load; once the
-                // program's last window has taken the focus, or it would take
-                // it back from the floor.
-                clicker.idle(stack.back().window);
-                const Arrival copy = clickCopy(clicker, *copies, step, catalogue, copyTitles);
+                // The same window in plain Qt just before, opened the same
+                // way from the same window of the copies' stack, so that both
+                // clicks fall in the same second of the host's load.
+                const Arrival copy =
+                    open(clicker, copies->pid, step, copyStack, copyTitles, failure);
                 if (!record(copy, copySamples[step.row].all, "floor: " + rowName(step))) {
-                    failure =
-                        "the floor's copy of " + std::string(step.target->name) + " did not open";
+                    failure = "the floor's copy: " + rowName(step) + ": " + failure;
                     break;
                 }
-                probe.requestActivate(stack.back().window);
                 RowTimes &times = samples[step.row];
                 const Arrival a = open(clicker, pid, step, stack, titles, failure);
                 if (!record(a, times.all, rowName(step)))

@@ -6,8 +6,9 @@
 //   qt_floor --text     the same window showing one label of text
 //   qt_floor --opener   "Floor" is one push button; each click on it opens a
 //                       new window, "Floor next", gone again when closed
-//   qt_floor --forms    "Floor forms" opens, on a click, any form's window
-//                       made of plain Qt widgets (see formCopy)
+//   qt_floor --forms    the start-up form's window made of plain Qt widgets,
+//                       whose clicks open the other forms' windows made the
+//                       same way, as the program's do (see formCopy)
 //
 // With --opener "Floor" sits below and right of the area the program's
 // windows use, so the click benchmark can run both side by side; "Floor next"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPalette>
 #include <QPixmap>
 #include <QPushButton>
@@ -29,8 +31,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -55,15 +59,52 @@ void setColour(QWidget &w, QPalette::ColorRole role, Color c)
 
 QWidget *formCopy(const FormDef &form, QWidget *opener);
 
-// Every item of the table; the commands the start-up form's rows bind to a
-// window open that window's copy.
-void addItems(QWidget *menu, std::span<const MenuItemDef> items, QWidget *opener)
+// Where the catalogue sends a click on `control` of `form`: the form it
+// opens over it, if it opens one.
+const FormDef *opens(const FormDef &form, std::string_view control)
 {
     const Catalogue &catalogue = veltrano::catalogue();
+    const EventBinding *row = findBinding(catalogue.bindings, form.name, control, Event::Click);
+    return row && row->action == Action::ShowModal ? catalogue.find(row->target) : nullptr;
+}
+
+// What a click does that opens `target` over `window`.
+std::function<void()> openOver(const FormDef *target, QWidget *window)
+{
+    if (target == nullptr)
+        return {};
+    return [target, window] { formCopy(*target, window)->show(); };
+}
+
+// A picture that acts on a click as a push button does: released over it.
+class Picture final : public QLabel {
+public:
+    using QLabel::QLabel;
+    std::function<void()> onClick;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        pressed_ = event->button() == Qt::LeftButton;
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && std::exchange(pressed_, false) &&
+            rect().contains(event->position().toPoint()) && onClick)
+            onClick();
+    }
+
+private:
+    bool pressed_ = false;
+};
+
+void addItems(QWidget *menu, const FormDef &form, std::span<const MenuItemDef> items,
+              QWidget *window)
+{
     for (const MenuItemDef &item : items) {
         if (!item.children.empty()) {
             auto *sub = new QMenu(text(item.caption), menu);
-            addItems(sub, item.children, opener);
+            addItems(sub, form, item.children, window);
             if (auto *bar = qobject_cast<QMenuBar *>(menu))
                 bar->addMenu(sub);
             else
@@ -72,13 +113,8 @@ void addItems(QWidget *menu, std::span<const MenuItemDef> items, QWidget *opener
         }
         auto *action = new QAction(text(item.caption), menu);
         menu->addAction(action);
-        const EventBinding *row =
-            findBinding(catalogue.bindings, catalogue.startupForm, item.name, Event::Click);
-        const FormDef *target =
-            row && row->action == Action::ShowModal ? catalogue.find(row->target) : nullptr;
-        if (target != nullptr)
-            QObject::connect(action, &QAction::triggered,
-                             [target, opener] { formCopy(*target, opener)->show(); });
+        if (auto open = openOver(opens(form, item.name), window))
+            QObject::connect(action, &QAction::triggered, window, open);
     }
 }
 
@@ -86,22 +122,29 @@ void addItems(QWidget *menu, std::span<const MenuItemDef> items, QWidget *opener
 // size and back colour under a menu bar if the form has one, and on it one
 // QPushButton, word-wrapped QLabel or QLabel showing the picture per
 // control, at the control's rectangle, in the control's font. Buttons lie in
-// front, as they do in the program's windows.
+// front, as they do in the program's windows. Every control and menu item
+// whose click opens a form opens that form's copy over this one. With no
+// opener it is a main window, as the start-up form is.
 QWidget *formCopy(const FormDef &form, QWidget *opener)
 {
-    // Modal over its opener and transient for it, as every window the
-    // program opens must be: the window manager and Qt's modality have their
-    // share of each click.
-    auto *window = new QWidget(opener, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-    window->setWindowModality(Qt::ApplicationModal);
+    QWidget *window = nullptr;
+    if (opener == nullptr) {
+        window = new QWidget;
+    } else {
+        // Modal over its opener and transient for it, as every window the
+        // program opens must be: the window manager and Qt's modality have
+        // their share of each click.
+        window = new QWidget(opener, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                         Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+        window->setWindowModality(Qt::ApplicationModal);
+    }
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowTitle(form.caption.empty() ? QStringLiteral(" ") : text(form.caption));
     const QRect client = pixels(form.rect);
     int menuHeight = 0;
     if (!form.menu.empty()) {
         auto *bar = new QMenuBar(window);
-        addItems(bar, form.menu, window);
+        addItems(bar, form, form.menu, window);
         menuHeight = bar->heightForWidth(client.width());
         bar->setGeometry(0, 0, client.width(), menuHeight);
     }
@@ -122,12 +165,17 @@ QWidget *formCopy(const FormDef &form, QWidget *opener)
     for (const ControlDef *c : order) {
         QWidget *w = nullptr;
         QRect r = pixels(c->rect);
+        const FormDef *target = opens(form, c->name);
         switch (c->kind) {
-        case Kind::CommandButton:
-            w = new QPushButton(text(c->caption), area);
+        case Kind::CommandButton: {
+            auto *button = new QPushButton(text(c->caption), area);
             if (c->back)
-                setColour(*w, QPalette::Button, *c->back);
+                setColour(*button, QPalette::Button, *c->back);
+            if (auto open = openOver(target, window))
+                QObject::connect(button, &QPushButton::clicked, window, open);
+            w = button;
             break;
+        }
         case Kind::Label: {
             auto *label = new QLabel(area);
             label->setTextFormat(Qt::PlainText);
@@ -143,21 +191,22 @@ QWidget *formCopy(const FormDef &form, QWidget *opener)
             break;
         }
         case Kind::Image: {
-            auto *label = new QLabel(area);
+            auto *picture = new Picture(area);
             if (c->picture)
-                label->setPixmap(QPixmap(text(c->picture->resource), "BMP"));
-            label->setScaledContents(c->stretch);
+                picture->setPixmap(QPixmap(text(c->picture->resource), "BMP"));
+            picture->setScaledContents(c->stretch);
             if (!c->stretch && c->picture)
-                r.setSize(label->pixmap().size());
-            w = label;
+                r.setSize(picture->pixmap().size());
+            picture->onClick = openOver(target, window);
+            w = picture;
             break;
         }
         }
         w->setFont(c->font ? qt::toQFont(*c->font) : qt::defaultFont());
         w->setGeometry(r);
     }
-    window->setGeometry(client.x(), client.y() - menuHeight, client.width(),
-                        client.height() + menuHeight);
+    window->setGeometry(client.x() + bench::floor_forms::kShift, client.y() - menuHeight,
+                        client.width(), client.height() + menuHeight);
     return window;
 }
 
@@ -170,26 +219,7 @@ int forms(int argc, char **argv)
     qt::installFontSubstitutions();
     qt::setDefaultFont(catalogue.defaultFont);
     QApplication::setFont(qt::defaultFont());
-
-    namespace layout = veltrano::bench::floor_forms;
-    QWidget opener;
-    opener.setWindowTitle(QString::fromLatin1(layout::kTitle));
-    auto *bar = new QMenuBar(&opener);
-    addItems(bar, catalogue.find(catalogue.startupForm)->menu, &opener);
-    const int menuHeight = bar->heightForWidth(layout::clientWidth());
-    bar->setGeometry(0, 0, layout::clientWidth(), menuHeight);
-    const int count = int(catalogue.forms.size());
-    for (int i = 0; i < count; ++i) {
-        const FormDef *form = catalogue.forms[std::size_t(i)];
-        auto *button = new QPushButton(text(form->name), &opener);
-        button->setGeometry(layout::cellLeft(i), menuHeight + layout::cellTop(i),
-                            layout::kCellWidth, layout::kCellHeight);
-        QObject::connect(button, &QPushButton::clicked,
-                         [form, &opener] { formCopy(*form, &opener)->show(); });
-    }
-    opener.setGeometry(layout::kLeft, layout::kTop, layout::clientWidth(),
-                       menuHeight + layout::clientHeight(count));
-    opener.show();
+    formCopy(*catalogue.find(catalogue.startupForm), nullptr)->show();
     return app.exec();
 }
 

@@ -48,7 +48,9 @@ wants() {
 
 start_x() {
     # Xvfb picks a free display and writes its number once it takes clients.
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+    # Twice the width of the program's screen: the plain Qt copies of its
+    # windows stand in the right half (bench/floor_forms.h).
+    Xvfb -displayfd 3 -screen 0 2048x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
     xvfb_pid=$!
     n=0
     while ! grep -q . "$work/display" 2>/dev/null; do
@@ -115,7 +117,7 @@ if wants startup || wants clicks || wants split; then
     fi
     if wants clicks; then
         before=$(cores_ticks)
-        "$bin/click_bench" "$program" "$bin/qt_floor" 20 || status=1
+        "$bin/click_bench" "$program" "$bin/qt_floor" ${ROUNDS:-20} || status=1
         steal_note "$before"
         echo
     fi
