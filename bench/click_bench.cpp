@@ -445,7 +445,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: click_bench PROGRAM FLOOR [ROUNDS]\n");
         return 2;
     }
-    const int rounds = argc > 3 ? std::atoi(argv[3]) : 20;
+    const int rounds = argc > 3 ? std::atoi(argv[3]) : 30;
     std::FILE *log = argc > 4 ? std::fopen(argv[4], "w") : nullptr;
     if (argc > 4 && log == nullptr) {
         std::fprintf(stderr, "click_bench: cannot write %s\n", argv[4]);
@@ -536,21 +536,32 @@ int main(int argc, char **argv)
                 else if (!clicker.close(stack))
                     failure = "closing " + std::string(step.form->name) + ": it did not go";
             } else {
-                // The same window in plain Qt just before, opened the same
-                // way from the same window of the copies' stack, so that both
-                // clicks fall in the same second of the host's load.
-                const Arrival copy =
-                    open(clicker, copies->pid, step, copyStack, copyTitles, failure);
-                if (!record(copy, copySamples[step.row].all, "floor: " + rowName(step))) {
-                    failure = "the floor's copy: " + rowName(step) + ": " + failure;
-                    break;
+                // The same window in plain Qt right beside it, opened the
+                // same way from the same window of the copies' stack, so that
+                // both clicks fall in the same second of the host's load; by
+                // turns before and after, so neither always follows the other.
+                auto copy = [&] {
+                    const Arrival a =
+                        open(clicker, copies->pid, step, copyStack, copyTitles, failure);
+                    if (!record(a, copySamples[step.row].all, "floor: " + rowName(step)))
+                        failure = "the floor's copy: " + rowName(step) + ": " + failure;
+                    return failure.empty();
+                };
+                auto program = [&] {
+                    RowTimes &times = samples[step.row];
+                    const Arrival a = open(clicker, pid, step, stack, titles, failure);
+                    if (!record(a, times.all, rowName(step)))
+                        failure = rowName(step) + ": " + failure;
+                    else if (r == 0)
+                        times.first = a.ms;
+                    return failure.empty();
+                };
+                if (r % 2 == 0) {
+                    if (copy())
+                        program();
+                } else if (program()) {
+                    copy();
                 }
-                RowTimes &times = samples[step.row];
-                const Arrival a = open(clicker, pid, step, stack, titles, failure);
-                if (!record(a, times.all, rowName(step)))
-                    failure = rowName(step) + ": " + failure;
-                else if (r == 0)
-                    times.first = a.ms;
             }
         }
         // Closed windows are deleted from the event loop: read once it is idle.
