@@ -445,7 +445,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: click_bench PROGRAM FLOOR [ROUNDS]\n");
         return 2;
     }
-    const int rounds = argc > 3 ? std::atoi(argv[3]) : 30;
+    const int rounds = argc > 3 ? std::atoi(argv[3]) : 40;
     std::FILE *log = argc > 4 ? std::fopen(argv[4], "w") : nullptr;
     if (argc > 4 && log == nullptr) {
         std::fprintf(stderr, "click_bench: cannot write %s\n", argv[4]);

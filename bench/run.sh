@@ -117,7 +117,7 @@ if wants startup || wants clicks || wants split; then
     fi
     if wants clicks; then
         before=$(cores_ticks)
-        "$bin/click_bench" "$program" "$bin/qt_floor" ${ROUNDS:-30} || status=1
+        "$bin/click_bench" "$program" "$bin/qt_floor" ${ROUNDS:-40} || status=1
         steal_note "$before"
         echo
     fi
