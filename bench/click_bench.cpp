@@ -470,8 +470,8 @@ int main(int argc, char **argv)
         probe.settle(kQuiet, 1s);
         copyStack.push_back({home, copies->window});
         const std::optional<Geometry> g = probe.geometry(copies->window);
-        copyTitles = clicker.menuTitles(copies->window,
-                                        g ? g->height - toPixels(home->rect.height) : 0);
+        copyTitles =
+            clicker.menuTitles(copies->window, g ? g->height - toPixels(home->rect.height) : 0);
     }
     const std::optional<StartUp> started = startUntilDrawn(probe, {argv[1]}, "Disclaimer");
     const pid_t pid = started ? started->pid : 0;
@@ -531,8 +531,8 @@ int main(int argc, char **argv)
                 break;
             if (!step.opens) {
                 if (!clicker.close(copyStack))
-                    failure = "closing the copy of " + std::string(step.form->name) +
-                              ": it did not go";
+                    failure =
+                        "closing the copy of " + std::string(step.form->name) + ": it did not go";
                 else if (!clicker.close(stack))
                     failure = "closing " + std::string(step.form->name) + ": it did not go";
             } else {
