@@ -159,15 +159,6 @@ class Clicker {
 public:
     explicit Clicker(XProbe &probe) : probe_(probe) {}
 
-    // Waits until the window is the active one and everything has gone quiet.
-    bool idle(xcb_window_t window)
-    {
-        const bool active = probe_.waitUntil([&] { return probe_.activeWindow() == window; },
-                                             Clock::now() + kTimeout);
-        probe_.settle(kQuiet, 1s);
-        return active;
-    }
-
     // Makes the window the active one and waits until everything has gone
     // quiet. A window just mapped may still be given the focus after the
     // request, so it is asked again until the window keeps it.
@@ -177,9 +168,10 @@ public:
             probe_.settle(kQuiet, 1s);
             probe_.requestActivate(window);
             if (probe_.waitUntil([&] { return probe_.activeWindow() == window; },
-                                 Clock::now() + 1s) &&
-                idle(window))
+                                 Clock::now() + 1s)) {
+                probe_.settle(kQuiet, 1s);
                 return true;
+            }
         }
         return false;
     }
@@ -233,12 +225,14 @@ public:
             Clock::now() + kTimeout);
     }
 
-    // The centres of the menu bar's titles, found on screen: runs of dark
-    // text pixels across it, apart by more than a gap.
-    std::vector<int> menuTitles(xcb_window_t window, int menuHeight)
+    // The centres of the menu bar's titles of `form`'s window, found on
+    // screen: runs of dark text pixels across it, apart by more than a gap.
+    std::vector<int> menuTitles(xcb_window_t window, const FormDef &form)
     {
         std::vector<int> centres;
         const std::optional<Geometry> g = probe_.geometry(window);
+        // The menu bar is the part of the window above the client area.
+        const int menuHeight = g ? g->height - toPixels(form.rect.height) : 0;
         if (!g || menuHeight < 8)
             return centres;
         const std::vector<std::uint32_t> px = probe_.capture(window, 0, 0, g->width, menuHeight);
@@ -469,9 +463,7 @@ int main(int argc, char **argv)
     if (copies) {
         probe.settle(kQuiet, 1s);
         copyStack.push_back({home, copies->window});
-        const std::optional<Geometry> g = probe.geometry(copies->window);
-        copyTitles =
-            clicker.menuTitles(copies->window, g ? g->height - toPixels(home->rect.height) : 0);
+        copyTitles = clicker.menuTitles(copies->window, *home);
     }
     const std::optional<StartUp> started = startUntilDrawn(probe, {argv[1]}, "Disclaimer");
     const pid_t pid = started ? started->pid : 0;
@@ -482,11 +474,8 @@ int main(int argc, char **argv)
         const Clock::time_point passed = Clock::now();
         probe.settle(kQuiet, 1s);
         probe.requestClose(started->window);
-        if (clicker.drawn(windowTitle(*home), pid, passed, home, stack).came) {
-            const std::optional<Geometry> g = probe.geometry(stack.back().window);
-            titles = clicker.menuTitles(stack.back().window,
-                                        g ? g->height - toPixels(home->rect.height) : 0);
-        }
+        if (clicker.drawn(windowTitle(*home), pid, passed, home, stack).came)
+            titles = clicker.menuTitles(stack.back().window, *home);
     }
     const char *missing =
         !floor || !copies                        ? "a floor's window never showed"
@@ -540,21 +529,21 @@ int main(int argc, char **argv)
                 // same way from the same window of the copies' stack, so that
                 // both clicks fall in the same second of the host's load; by
                 // turns before and after, so neither always follows the other.
-                auto copy = [&] {
-                    const Arrival a =
-                        open(clicker, copies->pid, step, copyStack, copyTitles, failure);
-                    if (!record(a, copySamples[step.row].all, "floor: " + rowName(step)))
-                        failure = "the floor's copy: " + rowName(step) + ": " + failure;
-                    return failure.empty();
-                };
-                auto program = [&] {
-                    RowTimes &times = samples[step.row];
-                    const Arrival a = open(clicker, pid, step, stack, titles, failure);
-                    if (!record(a, times.all, rowName(step)))
-                        failure = rowName(step) + ": " + failure;
+                auto clickRow = [&](pid_t in, std::vector<Shown> &on, const std::vector<int> &menu,
+                                    RowTimes &times, const std::string &name) {
+                    const Arrival a = open(clicker, in, step, on, menu, failure);
+                    if (!record(a, times.all, name))
+                        failure = name + ": " + failure;
                     else if (r == 0)
                         times.first = a.ms;
                     return failure.empty();
+                };
+                auto copy = [&] {
+                    return clickRow(copies->pid, copyStack, copyTitles, copySamples[step.row],
+                                    "floor: " + rowName(step));
+                };
+                auto program = [&] {
+                    return clickRow(pid, stack, titles, samples[step.row], rowName(step));
                 };
                 if (r % 2 == 0) {
                     if (copy())

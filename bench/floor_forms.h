@@ -6,7 +6,6 @@
 
 namespace veltrano::bench::floor_forms {
 
-inline constexpr int kScreenWidth = 1024;  // the program's half of the screen
-inline constexpr int kShift = kScreenWidth;
+inline constexpr int kShift = 1024;  // the width of the program's half of the screen
 
 }  // namespace veltrano::bench::floor_forms
