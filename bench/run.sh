@@ -38,8 +38,34 @@ stop_x() {
     wm_pid=
     xvfb_pid=
 }
-trap 'stop_x; rm -rf "$work"' EXIT
-trap 'exit 130' INT TERM HUP
+# The cores this script may run on ("0-3,8"), and one number a line.
+cores=$(sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' /proc/self/status)
+allowed_cores() {
+    echo "$cores" | tr , '\n' | awk -F- '{ for (c = $1; c <= $NF; c++) print c }'
+}
+# A virtual machine's core that halts when idle waits for its host to run it
+# again when it is woken, and on a busy host that wait (steal) comes in bursts
+# of milliseconds at every click, where a core kept running sees none. Asking
+# for no wake-up latency at all keeps the cores polling while the benchmarks
+# run, for the program and its floors alike; the settings are put back at the
+# end. Only root may ask; others run with the cores as they are.
+awake_cores() {
+    for c in $(allowed_cores); do
+        f=/sys/devices/system/cpu/cpu$c/power/pm_qos_resume_latency_us
+        [ -w "$f" ] || return 1
+        echo "$c $(cat "$f")" >>"$work/latency"
+        echo n/a >"$f" || return 1
+    done
+}
+release_cores() {
+    [ -f "$work/latency" ] || return 0
+    while read -r c value; do
+        echo "$value" >"/sys/devices/system/cpu/cpu$c/power/pm_qos_resume_latency_us"
+    done <"$work/latency"
+    rm -f "$work/latency"
+}
+trap 'stop_x; release_cores; rm -rf "$work"' EXIT
+trap 'exit 130' INT TERM HUP PIPE
 
 wants() {
     case " $parts " in *" $1 "*) return 0 ;; esac
@@ -82,7 +108,7 @@ start_x() {
 # clock ticks. On a shared host that is time every process here lost, which
 # no ratio in one run can take out.
 cores_ticks() {
-    awk -v list="$(sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' /proc/self/status)" '
+    awk -v list="$cores" '
         BEGIN {
             n = split(list, parts, ",")
             for (i = 1; i <= n; i++) {
@@ -108,6 +134,12 @@ status=0
 if wants startup || wants clicks || wants split; then
     start_x || exit 1
     echo "X server $DISPLAY with openbox"
+    if awake_cores; then
+        echo "cores $cores kept awake (no wake-up latency) while the X parts run"
+    else
+        release_cores
+        echo "cores left to halt when idle (only root may ask otherwise): expect more steal and spread"
+    fi
     echo
     if wants startup; then
         before=$(cores_ticks)
@@ -124,7 +156,6 @@ if wants startup || wants clicks || wants split; then
     if wants split; then
         # Every core this script may run on, where the program, Xvfb, openbox
         # and the probe run too.
-        cores=$(sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' /proc/self/status)
         if perf record -q -e cpu-clock -F 10000 -k CLOCK_MONOTONIC -C "$cores" \
                 -o "$work/perf.data" -- \
                 "$bin/click_bench" "$program" "$bin/qt_floor" 10 "$work/clicks.log" \
@@ -140,6 +171,7 @@ if wants startup || wants clicks || wants split; then
         echo
     fi
     stop_x
+    release_cores
 fi
 if wants layout; then
     echo "Label layout (Google Benchmark, offscreen platform for the real font metrics)"
