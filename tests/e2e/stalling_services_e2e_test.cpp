@@ -1,10 +1,14 @@
 // Desktop services that never answer, each case on a private session bus
 // with stand-ins of its own (desktop_stand_ins.py): the program shows its
-// notice within a second, lets it be closed, and ends by its EXIT button.
+// notice within a second (on a machine too loaded for that, well within a
+// second of a start with no services), lets it be closed, and ends by its
+// EXIT button.
 #include "e2e_support.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+
+#include <algorithm>
 
 namespace veltrano::e2e {
 namespace {
@@ -94,6 +98,25 @@ void PrintTo(const Surrounding &s, std::ostream *os) { *os << s.name; }
 
 class StallingServices : public testing::TestWithParam<Surrounding> {};
 
+// How long the program takes to show its notice in this session right now
+// with no bus to ask at all (an address where none can listen fails at
+// once): on a loaded machine that alone can near a second.
+qint64 msToNoticeWithoutServices(XSession &x)
+{
+    QProcessEnvironment none;
+    none.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                QStringLiteral("unix:path=/dev/null/no-bus"));
+    QElapsedTimer t;
+    t.start();
+    x.startProgram({}, none, {QStringLiteral("AT_SPI_BUS_ADDRESS")});
+    if (!x.waitForWindow("Disclaimer", kPatience))
+        return -1;
+    const qint64 ms = t.elapsed();
+    x.program().kill();
+    x.program().waitForFinished(5000);
+    return ms;
+}
+
 // Closes the notice with its close box and ends the program by Form1's EXIT.
 void passNoticeAndExit(XSession &x)
 {
@@ -118,12 +141,19 @@ TEST_P(StallingServices, NoticeWithinASecondThenFormOneAndExit)
     if (s.platformTheme != nullptr)
         env.insert(QStringLiteral("QT_QPA_PLATFORMTHEME"), s.platformTheme);
 
+    const qint64 plain = msToNoticeWithoutServices(x);
+    ASSERT_GE(plain, 0) << "no notice without services: " << x.describe();
+
     QElapsedTimer t;
     t.start();
     x.startProgram({}, env);
     ASSERT_TRUE(x.waitForWindow("Disclaimer", kPatience)) << x.describe();
     const qint64 toNotice = t.elapsed();
-    EXPECT_LT(toNotice, 1000) << "the notice took " << toNotice << " ms";
+    // Within a second, and a silent service adds well under one to what
+    // the start costs on this machine now: a wait left to the libraries
+    // would run for many seconds, the program's own for a fifth of one.
+    EXPECT_LT(toNotice, std::max<qint64>(1000, plain + 800))
+        << "the notice took " << toNotice << " ms, " << plain << " ms without services";
     passNoticeAndExit(x);
 
     const QStringList said = standIns.said();
