@@ -149,9 +149,10 @@ TEST_P(StallingServices, NoticeWithinASecondThenFormOneAndExit)
     x.startProgram({}, env);
     ASSERT_TRUE(x.waitForWindow("Disclaimer", kPatience)) << x.describe();
     const qint64 toNotice = t.elapsed();
-    // Within a second, and a silent service adds well under one to what
-    // the start costs on this machine now: a wait left to the libraries
-    // would run for many seconds, the program's own for a fifth of one.
+    // Within a second or, on a machine loaded so that a start alone nears
+    // one, within 800 ms of that start: a wait on a silent service left to
+    // the libraries would run for many seconds, the program's own for a
+    // fifth of one.
     EXPECT_LT(toNotice, std::max<qint64>(1000, plain + 800))
         << "the notice took " << toNotice << " ms, " << plain << " ms without services";
     passNoticeAndExit(x);
