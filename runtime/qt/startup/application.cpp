@@ -114,25 +114,31 @@ void platformStarted()
 
 namespace {
 
-// The whole probe of both buses. Working buses answer all of it within a
+// The session side of the check. Working buses answer all of it within a
 // millisecond, and on a loaded machine that keeps them from running for a
 // tenth of a second it still gets through; yet with every service silent the
 // notice comes up only a fifth of a second late, well within the second
 // after which a start feels stuck.
-constexpr std::chrono::milliseconds kProbeDeadline{200};
+constexpr std::chrono::milliseconds kSessionDeadline{200};
+// The accessibility side, counted from the same start. It runs while the
+// application object is made, so a living bus costs nothing, and a bus that
+// a loaded machine keeps from answering for 300 ms still keeps the screen
+// reader; a silent one costs the notice half a second, once.
+constexpr std::chrono::milliseconds kAccessibilityDeadline{500};
 
 // An address where no bus can ever listen (/dev/null is no folder), so
 // libdbus fails at once instead of waiting on a silent socket, and never
 // falls back to starting a bus of its own for the program (autolaunch).
 constexpr const char *kNoBus = "unix:path=/dev/null/no-bus";
 
-// A folder desktops accept as a runtime directory: this user's, and no one
-// else's to read or enter.
+// A folder Qt accepts as a runtime directory as it stands: a folder itself,
+// not a link to one (Qt looks at the link), this user's, and no one else's
+// to read or enter.
 bool privateFolder(const char *path)
 {
     struct stat st {};
-    return path != nullptr && *path == '/' && ::stat(path, &st) == 0 && S_ISDIR(st.st_mode) &&
-           st.st_uid == ::geteuid() && (st.st_mode & 07777) == 0700;
+    return path != nullptr && *path == '/' && ::lstat(path, &st) == 0 && S_ISDIR(st.st_mode) &&
+           st.st_uid == ::getuid() && (st.st_mode & 07777) == 0700;
 }
 
 }  // namespace
@@ -150,18 +156,21 @@ ServiceGuard::ServiceGuard()
 
     const QByteArray runtimeDir = qgetenv("XDG_RUNTIME_DIR");
     QByteArray session = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-    if (session.isEmpty() && !runtimeDir.isEmpty())
-        session = "unix:path=" + runtimeDir + "/bus";  // where libdbus looks
+    if (session.isEmpty())
+        session = QByteArray::fromStdString(runtimeFolderBus(runtimeDir.toStdString()));
     const QByteArray a11y = qgetenv("AT_SPI_BUS_ADDRESS");
-    probe_ = std::make_unique<BusProbe>(session.toStdString(), a11y.toStdString(),
-                                        std::chrono::steady_clock::now() + kProbeDeadline);
+    const auto start = std::chrono::steady_clock::now();
+    check_ = std::make_unique<BusCheck>(session.toStdString(), a11y.toStdString(),
+                                        start + kSessionDeadline, start + kAccessibilityDeadline);
     // Qt connects to the session bus as the application object is made
     // (6.8) or for its AT-SPI bridge on the first accessibility update, and
-    // libdbus waits on authentication and Hello without a time-out. The bus
-    // is named outright, as libdbus would find it, or as none.
-    if (!probe_->unknownTransport())
-        qputenv("DBUS_SESSION_BUS_ADDRESS",
-                probe_->sessionAnswers() ? session : QByteArray(kNoBus));
+    // libdbus waits on authentication and Hello without a time-out, trying
+    // a list's entries in order. It gets the one entry that answered, or
+    // one where none can listen, which also keeps libdbus from starting a
+    // bus of its own for the program (autolaunch).
+    qputenv("DBUS_SESSION_BUS_ADDRESS", check_->sessionBus().empty()
+                                            ? QByteArray(kNoBus)
+                                            : QByteArray::fromStdString(check_->sessionBus()));
     // Empty, Qt takes it as unset; set now, settle() only replaces its
     // value, which frees no string another thread could be reading.
     if (a11y.isEmpty())
@@ -183,36 +192,45 @@ ServiceGuard::ServiceGuard()
 
     // A plain thread: std::async's shared state would tie the program to
     // the dynamic loader's thread-local storage for this alone.
-    if (probe_->sessionAnswers() || !a11y.isEmpty())
-        accessibilityProbe_ =
-            std::thread([this] { accessibilityAnswers_ = probe_->accessibilityAnswers(); });
+    accessibilityCheck_ = std::thread([this] { accessibility_ = check_->accessibility(); });
 }
 
 ServiceGuard::~ServiceGuard()
 {
-    if (accessibilityProbe_.joinable())
-        accessibilityProbe_.join();
+    if (accessibilityCheck_.joinable())
+        accessibilityCheck_.join();
 }
 
 void ServiceGuard::settle()
 {
-    if (accessibilityProbe_.joinable())
-        accessibilityProbe_.join();
-    if (accessibilityAnswers_)
+    // Bounded: the check gives up at its own deadline.
+    if (accessibilityCheck_.joinable())
+        accessibilityCheck_.join();
+    switch (accessibility_.verdict) {
+    case AccessibilityBus::Verdict::LeaveToQt:
         return;
-    // Qt's bridge waits 25 s on each status property and on the registry,
-    // and forever on a silent accessibility socket; there is no switch to
-    // turn it off. Given an accessibility bus outright it asks the session
-    // bus nothing, and on an address where no bus can listen its
-    // connection fails at once: the bridge then stays without a bus.
-    //
-    // Once the program runs, a bus that dies or stops answering holds
-    // nothing up: the bridge sends its events without waiting for replies.
-    // What still waits is the bridge's answer to an org.a11y.Bus that first
-    // appears after the start: it reads the status and joins that bus
-    // synchronously on the main thread, with no time-out a program can set
-    // and no way to drop the bridge once it is made.
-    qputenv("AT_SPI_BUS_ADDRESS", kNoBus);
+    case AccessibilityBus::Verdict::Use:
+        // Given a bus outright, the bridge goes to it and asks the session bus
+        // nothing: it never tries the entries nobody checked. (Qt 6.4's
+        // bridge then connects but does not turn on, so there the program
+        // stays off the bus rather than wait for ever on such a list.)
+        qputenv("AT_SPI_BUS_ADDRESS", QByteArray::fromStdString(accessibility_.address));
+        return;
+    case AccessibilityBus::Verdict::None:
+        // Qt's bridge waits 25 s on each status property and on the
+        // registry, and forever on a silent accessibility socket; there is
+        // no switch to turn it off. On an address where no bus can listen
+        // its connection fails at once: the bridge then stays without a bus.
+        //
+        // Once the program runs, a bus that dies or stops answering holds
+        // nothing up: the bridge sends its events without waiting for
+        // replies. What still waits is the bridge's answer to an org.a11y.Bus
+        // that first appears after the start: it reads the status and joins
+        // that bus synchronously on the main thread, with no time-out a
+        // program can set and no way to drop the bridge once it is made.
+        qputenv("AT_SPI_BUS_ADDRESS", kNoBus);
+        return;
+    }
 }
 
 void configureApplication(const Catalogue &catalogue)

@@ -24,10 +24,10 @@ void platformStarted();
 // Keeps Qt away from the desktop services it would wait on without a
 // time-out, and from making a runtime folder of its own, through this
 // process's environment. Made before the application object, which may
-// connect to the session bus: that is probed here. The accessibility side,
-// which Qt asks only on the first accessibility update, is probed while the
-// application object is made; settle() is called after that and before the
-// first window.
+// connect to the session bus: that is checked here, and Qt is handed only
+// an address that answered. The accessibility side, which Qt asks only on
+// the first accessibility update, is checked while the application object
+// is made; settle() is called after that and before the first window.
 class ServiceGuard {
 public:
     ServiceGuard();
@@ -37,9 +37,9 @@ public:
     void settle();
 
 private:
-    std::unique_ptr<BusProbe> probe_;
-    std::thread accessibilityProbe_;
-    bool accessibilityAnswers_ = true;
+    std::unique_ptr<BusCheck> check_;
+    std::thread accessibilityCheck_;
+    AccessibilityBus accessibility_;
 };
 
 // The font substitutions, the catalogue's default font and icons, a fixed
