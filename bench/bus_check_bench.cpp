@@ -22,12 +22,19 @@ using Clock = BusCheck::Clock;
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-void print(const char *what, std::vector<double> &times)
+// Its median.
+double print(const char *what, std::vector<double> &times)
 {
     std::sort(times.begin(), times.end());
-    std::printf("  %-36s min %.3f  median %.3f  max %.3f ms\n", what, times.front(),
-                times[times.size() / 2], times.back());
+    const double median = times[times.size() / 2];
+    std::printf("  %-36s min %.3f  median %.3f  max %.3f ms\n", what, times.front(), median,
+                times.back());
+    return median;
 }
+
+// The median the hand-written check took before the check spoke through
+// sd-bus.
+constexpr double kTargetMs = 0.6;
 
 }  // namespace
 
@@ -58,6 +65,8 @@ int main(int argc, char **argv)
     }
     std::printf("Bus check, %d rounds (accessibility bus found answering in %d)\n", rounds, joined);
     print("session side (the start waits)", sessionSide);
-    print("both sides", whole);
+    const double median = print("both sides", whole);
+    std::printf("  target: both sides' median at most %.1f ms: %s\n", kTargetMs,
+                median <= kTargetMs ? "met" : "MISSED");
     return joined == rounds ? 0 : 1;
 }
