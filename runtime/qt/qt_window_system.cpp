@@ -119,18 +119,21 @@ void QtWindowSystem::activate(WindowHandle handle)
         activateAsUser(*w);
 }
 
-void QtWindowSystem::activateAsUser(const FormWindow &w) const
+void QtWindowSystem::activateAsUser(const FormWindow &w)
 {
-    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(x11_, 0, 18, "_NET_ACTIVE_WINDOW");
-    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(x11_, cookie, nullptr);
-    if (atom == nullptr)
-        return;
+    if (activeWindowAtom_ == XCB_ATOM_NONE) {
+        const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(x11_, 0, 18, "_NET_ACTIVE_WINDOW");
+        xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(x11_, cookie, nullptr);
+        if (atom == nullptr)
+            return;
+        activeWindowAtom_ = atom->atom;
+        std::free(atom);
+    }
     xcb_client_message_event_t request{};
     request.response_type = XCB_CLIENT_MESSAGE;
     request.format = 32;
     request.window = xcb_window_t(w.winId());
-    request.type = atom->atom;
-    std::free(atom);
+    request.type = activeWindowAtom_;
     // Source 2: a pager or other tool acting for the user.
     request.data.data32[0] = 2;
     request.data.data32[1] = XCB_CURRENT_TIME;

@@ -111,7 +111,9 @@ void FormWindow::buildMenu(QMenu *parent, const MenuItemDef &item)
 {
     const QString caption = toQString(item.caption);
     if (!item.children.empty()) {
-        // Made whole before it is parented, as the controls are.
+        // Marked a form's before its items go in (see markBlocked); parented
+        // with the popup flags it was made with, which setParent alone would
+        // reset.
         auto *menu = new QMenu(caption);
         markBlocked(*menu, false);
         QWidget *owner = parent ? static_cast<QWidget *>(parent) : menuBar_;

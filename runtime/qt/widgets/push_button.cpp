@@ -64,15 +64,12 @@ QRegion outline(const QRect &r) { return QRegion(r) - QRegion(r.adjusted(1, 1, -
 
 PushButton::PushButton(const ControlDef &def, QWidget *parent) : QPushButton(nullptr), def_(def)
 {
-    // Parented only now that it is whole: Qt may ask for a widget's
-    // accessible interface the moment it has a parent, and keeps the answer.
     // Qt asks again while QWidget's destructor runs, when this is a button
     // no longer.
-    giveAccessible(*this, [](QWidget *w) -> QAccessibleInterface * {
+    giveParent(*this, parent, [](QWidget *w) -> QAccessibleInterface * {
         auto *b = qobject_cast<QPushButton *>(w);
         return b ? new ButtonAccessible(b) : nullptr;
     });
-    setParent(parent);
     setFont(def.font ? toQFont(*def.font) : defaultFont());
     setText(toQString(def.caption));
     setAccessibleName(toQString(def.accessibleName.empty() ? def.caption : def.accessibleName));
