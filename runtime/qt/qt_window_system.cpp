@@ -1,5 +1,6 @@
 #include "runtime/qt/qt_window_system.h"
 
+#include "runtime/check.h"
 #include "runtime/qt/widgets/form_window.h"
 
 #include <QApplication>
@@ -82,7 +83,7 @@ void QtWindowSystem::show(WindowHandle handle)
 void QtWindowSystem::showModal(WindowHandle handle, WindowHandle opener)
 {
     FormWindow *w = made(handle);
-    if (w == nullptr)
+    if (!VELTRANO_CHECK(w != nullptr, "the manager shows only windows it has built"))
         return;
     if (FormWindow *parent = window(opener)) {
         // A dialog-type window over its opener is transient for it, so the
@@ -99,14 +100,15 @@ void QtWindowSystem::showModal(WindowHandle handle, WindowHandle opener)
 
 void QtWindowSystem::setBlocked(WindowHandle handle, bool blocked)
 {
-    if (FormWindow *w = window(handle))
+    FormWindow *w = window(handle);
+    if (VELTRANO_CHECK(w != nullptr, "the manager blocks only windows it has shown"))
         w->setBlocked(blocked);
 }
 
 void QtWindowSystem::activate(WindowHandle handle)
 {
     FormWindow *w = window(handle);
-    if (w == nullptr)
+    if (!VELTRANO_CHECK(w != nullptr, "the manager activates only windows it has shown"))
         return;
     if (w->isMinimized())
         w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
@@ -239,7 +241,7 @@ void QtWindowSystem::runModal(WindowHandle handle)
     if (ending_)
         return;
     FormWindow *w = window(handle);
-    if (w == nullptr)
+    if (!VELTRANO_CHECK(w != nullptr, "a modal loop runs only for a window just shown"))
         return;
     QEventLoop loop;
     QObject::connect(w, &QObject::destroyed, &loop, &QEventLoop::quit);

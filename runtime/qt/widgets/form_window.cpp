@@ -1,5 +1,6 @@
 #include "runtime/qt/widgets/form_window.h"
 
+#include "runtime/check.h"
 #include "runtime/qt/widgets/accessibility.h"
 #include "runtime/qt/widgets/assets.h"
 #include "runtime/qt/widgets/label_view.h"
@@ -229,6 +230,8 @@ void FormWindow::setBlocked(bool blocked)
         if (c.kind == Kind::Label)
             continue;
         QWidget *w = control(c.id());
+        if (!VELTRANO_CHECK(w != nullptr, "every control of the form is built with its window"))
+            continue;
         markBlocked(*w, blocked);
         announceBlocked(*w);
     }
