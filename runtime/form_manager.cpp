@@ -100,7 +100,8 @@ void FormManager::showModal(std::string_view target)
 void FormManager::unloadForm(std::string_view form)
 {
     const Instance *gone = instanceOf(form);
-    if (gone == nullptr)
+    if (!VELTRANO_CHECK(gone != nullptr,
+                        "a form is unloaded by a row of its own or its close box, while loaded"))
         return;
     const WindowHandle window = gone->window;
     loaded_.erase(loaded_.begin() + (gone - loaded_.data()));
