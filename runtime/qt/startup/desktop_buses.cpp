@@ -102,12 +102,14 @@ public:
         if (sd_bus_new(&bus) >= 0)
             bus_.reset(bus);
         // As a bus client it sends Hello first and counts as ready only once
-        // that is answered. No descriptors are asked for, and the filter
-        // leaves every call from the peer unanswered, so nothing a peer sends
-        // makes the check write, or read a file (the library answers
-        // GetMachineId from /etc/machine-id).
+        // that is answered. The filter leaves every call from the peer
+        // unanswered, so nothing a peer sends makes the check write, or read
+        // a file (the library answers GetMachineId from /etc/machine-id).
+        // Descriptors stay negotiated, as the library sets it, and a
+        // message's are closed with it: libsystemd 252 aborts on a peer that
+        // agrees to pass descriptors nobody asked for.
         if (bus_ == nullptr || sd_bus_set_address(bus, address_.c_str()) < 0 ||
-            sd_bus_set_bus_client(bus, 1) < 0 || sd_bus_negotiate_fds(bus, 0) < 0 ||
+            sd_bus_set_bus_client(bus, 1) < 0 ||
             sd_bus_add_filter(bus, nullptr, &Link::dropCalls, nullptr) < 0 || sd_bus_start(bus) < 0)
             fail();
     }
