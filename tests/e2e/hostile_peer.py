@@ -9,7 +9,8 @@ org.a11y.Bus that says accessibility is on, on a private session bus). With
 "then-working" a working bus follows the peer in the same address list: on
 the session side one whose org.a11y.Bus says accessibility is off, so that
 Qt reads the status there itself; on the accessibility side one with a
-registry that takes the program in.
+registry that takes the program in, watched for each connection's Hello
+("saw org.freedesktop.DBus.Hello").
 
 It prints what desktop_stand_ins.py prints ("asked socket" for each
 connection to the peer), and before "ready" "baseline NAME=VALUE" lines: the
@@ -522,6 +523,7 @@ def surroundings(stack, peer, then_working):
     if then_working:
         a11y_bus = stack.bus()
         stand_ins.registry(stack, a11y_bus)
+        stack.monitor(a11y_bus, "org.freedesktop.DBus")
     listed = hostile + (";" + a11y_bus if a11y_bus else "")
     if peer.place == "atspi":
         env = {"DBUS_SESSION_BUS_ADDRESS": NO_BUS, "AT_SPI_BUS_ADDRESS": listed}
