@@ -7,7 +7,7 @@
 # another: `build/` the program alone (run, package), `build-test/` the
 # program and the tests with warnings as errors, as CI builds them,
 # `build-bench/` the program and the benchmarks, `build-asan/` the unit and
-# widget tests under the sanitizers.
+# widget tests and the program beside hostile buses under the sanitizers.
 BUILD_DIR ?= build
 TEST_DIR ?= build-test
 BENCH_DIR ?= build-bench
@@ -46,14 +46,20 @@ test: test-build
 	@$(MAKE) --no-print-directory test-sanitize
 
 # The unit and widget suites again, built with AddressSanitizer (leaks
-# included) and UndefinedBehaviorSanitizer; any report fails the run.
+# included) and UndefinedBehaviorSanitizer; any report fails the run. Then
+# the program itself, built the same way, beside the hostile buses and the
+# stalling services: a report gives it a non-zero exit status, which fails
+# the case.
+SANITIZE_OPTIONS = ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+SANITIZE_E2E = HostileBuses|StallingServices|RuntimeFolders
 test-sanitize: test-deps
 	@$(CONFIGURE) -B "$(SANITIZE_DIR)" -DCMAKE_BUILD_TYPE=Debug -DVELTRANO_SANITIZE=ON \
 	  $(TEST_OPTIONS) $(CMAKE_FLAGS)
-	@cmake --build "$(SANITIZE_DIR)" -j $(JOBS) --target unit_tests widget_tests
-	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-	VELTRANO_RANDOM_ACTIONS=1000 \
+	@cmake --build "$(SANITIZE_DIR)" -j $(JOBS) --target unit_tests widget_tests veltrano e2e_tests
+	$(SANITIZE_OPTIONS) VELTRANO_RANDOM_ACTIONS=1000 \
 	ctest --test-dir "$(SANITIZE_DIR)" --output-on-failure -j $(JOBS) -L 'unit|widgets'
+	$(SANITIZE_OPTIONS) \
+	ctest --test-dir "$(SANITIZE_DIR)" --output-on-failure -j $(JOBS) -R '$(SANITIZE_E2E)'
 
 test-unit: test-build
 	ctest --test-dir "$(TEST_DIR)" --output-on-failure -L unit
