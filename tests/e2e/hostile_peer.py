@@ -164,13 +164,17 @@ class Conversation:
         line, self.buffer = self.buffer.split(b"\r\n", 1)
         return line.lstrip(b"\0")
 
-    def handshake(self, accepted=OK):
-        """Answers the client's authentication with `accepted` until it
-        says BEGIN."""
+    def handshake(self, accepted=OK, answer=None):
+        """Answers the client's authentication with `accepted`, sent by
+        answer(data) where given, until the client says BEGIN. A client
+        that names EXTERNAL without its identity is asked for it (DATA)."""
+        answer = answer or self.send
         while True:
             line = self.line()
-            if line.startswith(b"AUTH"):
-                self.send(accepted)
+            if line == b"AUTH EXTERNAL":
+                self.send(b"DATA\r\n")
+            elif line.startswith(b"AUTH") or line.startswith(b"DATA"):
+                answer(accepted)
             elif line == b"NEGOTIATE_UNIX_FD":
                 self.send(b"AGREE_UNIX_FD\r\n")
             elif line == b"BEGIN":
@@ -210,6 +214,11 @@ class Conversation:
         """The client's Hello, after authentication."""
         self.handshake()
         return self.call()[0]
+
+    def greet(self):
+        """Authentication and Hello answered as a bus answers them, so that
+        what follows reaches a client that counts the bus as working."""
+        self.send(hello_reply(self.first_call()))
 
     def send(self, data, fds=()):
         if fds:
@@ -272,31 +281,27 @@ def lying_reply(**how):
 
 
 def wrong_serials(c):
-    hello = c.first_call()
+    c.greet()
     for i in range(1000):
-        c.send(hello_reply(hello + 1000 + i))
+        c.send(reply(1000 + i))
     c.hold()
 
 
 def endless_wrong_serials(c):
-    hello = c.first_call()
-    c.flood(blocks_of(lambda i: hello_reply(hello + 1000 + i)))
+    c.greet()
+    c.flood(blocks_of(lambda i: reply(1000 + i)))
 
 
 def flood(c):
-    c.first_call()
+    c.greet()
     c.flood(blocks_of(lambda i: signal_message(i + 1)))
 
 
 def descriptors(c):
     fds = [os.open("/dev/null", os.O_RDONLY) for _ in range(250)]
     try:
-        c.line()
-        c.send(OK, fds)
-        c.handshake()
-        hello = c.call()[0]
-        c.send(hello_reply(hello, extra_field=lambda a: (a.u8(9), a.signature(b"u"),
-                                                          a.u32(len(fds)))), fds)
+        c.handshake(answer=lambda data: c.send(data, fds))
+        c.send(hello_reply(c.call()[0]))
         for i in range(20):
             c.send(signal_message(i + 1, [(UNIX_FDS, len(fds))]), fds)
     except OSError:
@@ -308,27 +313,22 @@ def descriptors(c):
 
 
 def trickled(seconds):
-    """Authentication and the answers to the first calls, a byte at a time,
-    done just past `seconds`."""
+    """Authentication and the answers a client needs before it takes the
+    bus, each call answered as it comes, a byte at a time, done just past
+    `seconds`."""
+    needed = len(OK) + len(answer(1, b"Hello")) + len(answer(2, b"NameHasOwner"))
+    step = seconds / needed
+
     def converse(c):
-        c.line()
-        c.trickle(OK, seconds / 4)
-        c.handshake(b"")
-        calls = [c.call()]
-        c.sock.settimeout(0.02)
-        try:
-            while True:
-                calls.append(c.call())
-        except (socket.timeout, BlockingIOError):
-            pass
-        c.sock.settimeout(None)
-        c.trickle(b"".join(answer(s, m) for s, m in calls), seconds * 3 / 4)
-        c.hold()
+        c.handshake(answer=lambda data: c.trickle(data, len(data) * step))
+        while True:
+            data = answer(*c.call())
+            c.trickle(data, len(data) * step)
     return converse
 
 
 def endless_trickle(c):
-    c.first_call()
+    c.greet()
     block = blocks_of(lambda i: signal_message(i + 1))
     while True:
         c.trickle(block, len(block) * 0.005)
