@@ -34,8 +34,8 @@ from desktop_stand_ins import say
 NO_BUS = "unix:path=/dev/null/no-bus"
 GUID = b"0123456789abcdef0123456789abcdef"
 OK = b"OK " + GUID + b"\r\n"
-METHOD_CALL, METHOD_RETURN, SIGNAL = 1, 2, 4
-NO_REPLY = 1
+METHOD_RETURN, SIGNAL = 2, 4
+NO_REPLY = 1  # a flag: no reply wanted
 
 # Header fields: code, type.
 PATH, INTERFACE, MEMBER, REPLY_SERIAL, SENDER, SIGNATURE, UNIX_FDS = (
@@ -201,7 +201,7 @@ class Conversation:
             if type_ in (b"s", b"o"):
                 at += -at % 4
                 (n,) = struct.unpack(order + "I", head[at:at + 4])
-                if code == 3:
+                if code == MEMBER[0]:
                     member = head[at + 4:at + 4 + n]
                 at += 5 + n
             elif type_ == b"g":
@@ -249,20 +249,20 @@ class Conversation:
         self.hold()
 
 
-def write(control_fd):
-    """A writer: takes a connection and a block of messages from the peer,
-    and writes the block to it until the connection goes. A block under a
-    page goes into the socket in one piece, so that writers never split one
-    another's messages."""
-    control = socket.socket(fileno=control_fd)
-    block, fds, _, _ = socket.recv_fds(control, 65536, 1)
-    if not fds:
-        return
-    try:
-        while True:
-            os.write(fds[0], block)
-    except OSError:
-        pass
+# A writer process: it takes a connection and a block of messages from the
+# peer, and writes the block to the connection until that goes. A block
+# under a page goes into the socket in one piece, so that writers never
+# split one another's messages.
+WRITER = """
+import os, socket, sys
+control = socket.socket(fileno=int(sys.argv[1]))
+block, fds, _, _ = socket.recv_fds(control, 65536, 1)
+try:
+    while fds:
+        os.write(fds[0], block)
+except OSError:
+    pass
+"""
 
 
 def blocks_of(make, size=4000):
@@ -406,7 +406,7 @@ class Peer:
         for _ in range(WRITERS.get(case, 0)):
             mine, theirs = socket.socketpair()
             stack.processes.append(subprocess.Popen(
-                [sys.executable, os.path.abspath(__file__), "--writer", str(theirs.fileno())],
+                [sys.executable, "-c", WRITER, str(theirs.fileno())],
                 pass_fds=[theirs.fileno()]))
             theirs.close()
             stack.sockets.append(mine)
@@ -536,9 +536,6 @@ def surroundings(stack, peer, then_working):
 
 
 def main():
-    if sys.argv[1] == "--writer":
-        write(int(sys.argv[2]))
-        return
     case, place = sys.argv[1], sys.argv[2]
     then_working = sys.argv[3:] == ["then-working"]
     if place not in ("session", "atspi", "get-address"):
