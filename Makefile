@@ -7,7 +7,7 @@
 # another: `build/` the program alone (run, package), `build-test/` the
 # program and the tests with warnings as errors, as CI builds them,
 # `build-bench/` the program and the benchmarks, `build-asan/` the unit and
-# widget tests under the sanitizers. The options are CMakePresets.json's
+# widget tests and the program beside hostile buses under the sanitizers. The options are CMakePresets.json's
 # configure presets (program, test, bench, sanitize), and the test runs its
 # test presets, so an IDE or `cmake --preset` builds the same; the targets
 # here add the packages, the build folders named below and JOBS.
@@ -46,11 +46,15 @@ test: test-build
 	@$(MAKE) --no-print-directory test-sanitize
 
 # The unit and widget suites again, built with AddressSanitizer (leaks
-# included) and UndefinedBehaviorSanitizer; any report fails the run.
+# included) and UndefinedBehaviorSanitizer; any report fails the run. Then
+# the program itself, built the same way, beside the hostile buses and the
+# stalling services: a report gives it a non-zero exit status, which fails
+# the case.
 test-sanitize: test-deps
 	@$(CONFIGURE) sanitize -B "$(SANITIZE_DIR)" $(CMAKE_FLAGS)
-	@cmake --build "$(SANITIZE_DIR)" -j $(JOBS) --target unit_tests widget_tests
+	@cmake --build "$(SANITIZE_DIR)" -j $(JOBS) --target unit_tests widget_tests veltrano e2e_tests
 	ctest --preset sanitize --test-dir "$(SANITIZE_DIR)" -j $(JOBS)
+	ctest --preset sanitize-e2e --test-dir "$(SANITIZE_DIR)" -j $(JOBS)
 
 test-unit: test-build
 	ctest --preset unit --test-dir "$(TEST_DIR)"

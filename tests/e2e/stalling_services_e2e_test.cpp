@@ -3,95 +3,64 @@
 // notice within a second (on a machine too loaded for that, well within a
 // second of a start with no services), lets it be closed, and ends by its
 // EXIT button.
-#include "e2e_support.h"
+#include "stand_ins.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 
-#include <algorithm>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace veltrano::e2e {
 namespace {
 
-// The stand-ins of one surrounding, stopped when this goes.
-class StandIns {
-public:
-    explicit StandIns(const QString &surrounding)
-    {
-        process_.start(QStringLiteral(VELTRANO_PYTHON),
-                       {QStringLiteral(VELTRANO_STAND_INS), surrounding});
-        XSession::waitFor(
-            [&] {
-                process_.waitForReadyRead(100);
-                readLines();
-                return ready_ || process_.state() != QProcess::Running;
-            },
-            kPatience);
-    }
-    ~StandIns()
-    {
-        process_.closeWriteChannel();
-        if (!process_.waitForFinished(5000))
-            process_.kill();
-        process_.waitForFinished(2000);
-    }
-    StandIns(const StandIns &) = delete;
-    StandIns &operator=(const StandIns &) = delete;
-
-    bool ready() const { return ready_; }
-    const QProcessEnvironment &env() const { return env_; }
-    // Tells the stand-ins to do something: "freeze" stops the session bus.
-    void order(const QByteArray &what) { process_.write(what + '\n'); }
-    // What the stand-ins have said so far: "asked WHAT" where the program
-    // reached one of them, "froze session" on the order.
-    QStringList said()
-    {
-        process_.waitForReadyRead(0);
-        readLines();
-        return said_;
-    }
-
-private:
-    void readLines()
-    {
-        out_ += process_.readAllStandardOutput();
-        for (qsizetype end; (end = out_.indexOf('\n')) >= 0; out_.remove(0, end + 1)) {
-            const QString line = QString::fromUtf8(out_.left(end));
-            if (line == QLatin1String("ready"))
-                ready_ = true;
-            else if (const qsizetype eq = line.indexOf('='); eq > 0)
-                env_.insert(line.left(eq), line.mid(eq + 1));
-            else
-                said_ << line;
-        }
-    }
-
-    QProcess process_;
-    QByteArray out_;
-    bool ready_ = false;
-    QProcessEnvironment env_;
-    QStringList said_;
-};
-
 struct Surrounding {
     const char *name;
     const char *standIns;  // the case of desktop_stand_ins.py
-    // What the program must ask of the stand-ins, so the case is no empty
-    // run, or what it must never ask (the portal theme's settings reads).
-    const char *asked;
+    // A line the stand-ins must say, so the case is no empty run, or what
+    // they must never be asked (the portal theme's settings reads).
+    const char *said;
     const char *unasked = nullptr;
     const char *platformTheme = nullptr;  // QT_QPA_PLATFORMTHEME
+    // How many callers must ask what `said` names: two where Qt must read
+    // the status itself besides the program's look at the bus.
+    int askers = 0;
+    // An order to the stand-ins just before the start, and their answer.
+    const char *order = nullptr, *ordered = nullptr;
 };
 
+constexpr const char *kEmbedded = "asked org.a11y.atspi.Socket.Embed";
+
 const Surrounding kSurroundings[] = {
-    {"SilentSessionSocket", "silent-session", "socket"},
-    {"SessionBusSilentAfterAuthentication", "mute-session", "socket"},
-    {"SilentAccessibilitySocket", "silent-a11y-socket", "socket"},
-    {"AccessibilitySocketSilentAfterAuthentication", "mute-a11y-socket", "socket"},
-    {"SilentStatusProperties", "silent-status", "org.a11y.Status.IsEnabled"},
-    {"SilentRegistry", "silent-registry", "org.freedesktop.DBus.Peer.Ping"},
+    {"SilentSessionSocket", "silent-session", "asked socket"},
+    {"SessionBusSilentAfterAuthentication", "mute-session", "asked socket"},
+    {"SilentAccessibilitySocket", "silent-a11y-socket", "asked socket"},
+    {"AccessibilitySocketSilentAfterAuthentication", "mute-a11y-socket", "asked socket"},
+    {"SilentStatusProperties", "silent-status", "asked org.a11y.Status.IsEnabled"},
+    {"SilentRegistry", "silent-registry", "asked org.freedesktop.DBus.Peer.Ping"},
     {"SilentPortalAskedForAsTheme", "silent-portal", nullptr, "org.freedesktop.portal.Settings",
      "xdgdesktopportal"},
+    // Errors are answers: "no", which leaves the status to Qt's own read.
+    {"StatusPropertiesAnsweredWithErrors", "status-errors", "asked org.a11y.Status.IsEnabled",
+     nullptr, nullptr, 2},
+    // A desktop whose status no longer has ScreenReaderEnabled: IsEnabled
+    // alone lets the screen reader in.
+    {"ScreenReaderPropertyGone", "reader-gone", kEmbedded},
+    {"EnabledAloneSilentAccessibilitySocket", "enabled-only-silent-a11y", "asked socket"},
+    {"ScreenReaderAloneSilentAccessibilitySocket", "reader-only-silent-a11y", "asked socket"},
+    {"EnabledAlone", "enabled-only", kEmbedded},
+    {"ScreenReaderAlone", "reader-only", kEmbedded},
+    // A desktop still starting its registry: the program joins the bus.
+    {"AccessibilityBusWithoutRegistry", "no-registry", "saw org.a11y.atspi.Socket.Embed"},
+    // A loaded machine's accessibility bus, late but alive, keeps the
+    // screen reader.
+    {"AccessibilityBusAnswering300msLate", "slow-a11y", kEmbedded, nullptr, nullptr, 0,
+     "stall-a11y", "stalled a11y"},
 };
 
 void PrintTo(const Surrounding &s, std::ostream *os) { *os << s.name; }
@@ -99,16 +68,13 @@ void PrintTo(const Surrounding &s, std::ostream *os) { *os << s.name; }
 class StallingServices : public testing::TestWithParam<Surrounding> {};
 
 // How long the program takes to show its notice in this session right now
-// with no bus to ask at all (an address where none can listen fails at
-// once): on a loaded machine that alone can near a second.
+// with no bus to ask at all: on a loaded machine that alone can near a
+// second.
 qint64 msToNoticeWithoutServices(XSession &x)
 {
-    QProcessEnvironment none;
-    none.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-                QStringLiteral("unix:path=/dev/null/no-bus"));
     QElapsedTimer t;
     t.start();
-    x.startProgram({}, none, {QStringLiteral("AT_SPI_BUS_ADDRESS")});
+    x.startProgram({}, withoutServices(), {QStringLiteral("AT_SPI_BUS_ADDRESS")});
     if (!x.waitForWindow("Disclaimer", kPatience))
         return -1;
     const qint64 ms = t.elapsed();
@@ -117,23 +83,10 @@ qint64 msToNoticeWithoutServices(XSession &x)
     return ms;
 }
 
-// Closes the notice with its close box and ends the program by Form1's EXIT.
-void passNoticeAndExit(XSession &x)
-{
-    x.closeWindow(x.windowsNamed("Disclaimer").front());
-    ASSERT_TRUE(x.waitForWindow(kForm1, kPatience)) << x.describe();
-    const QString form1 = x.windowsNamed(kForm1).front();
-    ASSERT_TRUE(ProgramTest::waitUntilDrawn(x, form1, "Form1")) << x.describe();
-    ProgramTest::clickControlIn(x, form1, "Form1", "cmdexit");
-    const auto status = x.waitForExit(kPatience);
-    ASSERT_TRUE(status.has_value()) << "no normal exit: " << x.describe();
-    EXPECT_EQ(*status, 0);
-}
-
 TEST_P(StallingServices, NoticeWithinASecondThenFormOneAndExit)
 {
     const Surrounding &s = GetParam();
-    StandIns standIns(QString::fromLatin1(s.standIns));
+    StandIns standIns(QStringLiteral(VELTRANO_STAND_INS), {QString::fromLatin1(s.standIns)});
     ASSERT_TRUE(standIns.ready()) << "the stand-ins did not start";
     XSession x;
     ASSERT_TRUE(x.ok()) << x.problem();
@@ -144,27 +97,33 @@ TEST_P(StallingServices, NoticeWithinASecondThenFormOneAndExit)
     const qint64 plain = msToNoticeWithoutServices(x);
     ASSERT_GE(plain, 0) << "no notice without services: " << x.describe();
 
+    if (s.order != nullptr) {
+        ASSERT_TRUE(standIns.order(s.order, QString::fromLatin1(s.ordered)));
+    }
     QElapsedTimer t;
     t.start();
-    x.startProgram({}, env);
+    x.startProgram({}, env, {QStringLiteral("AT_SPI_BUS_ADDRESS")});
     ASSERT_TRUE(x.waitForWindow("Disclaimer", kPatience)) << x.describe();
     const qint64 toNotice = t.elapsed();
-    // Within a second or, on a machine loaded so that a start alone nears
-    // one, within 800 ms of that start: a wait on a silent service left to
-    // the libraries would run for many seconds, the program's own for a
-    // fifth of one.
-    EXPECT_LT(toNotice, std::max<qint64>(1000, plain + 800))
+    EXPECT_LT(toNotice, noticeBound(plain))
         << "the notice took " << toNotice << " ms, " << plain << " ms without services";
     passNoticeAndExit(x);
 
-    const QStringList said = standIns.said();
-    if (s.asked != nullptr) {
-        EXPECT_TRUE(said.contains(QStringLiteral("asked ") + s.asked))
-            << said.join(", ").toStdString();
+    if (s.said != nullptr) {
+        const QString line = QString::fromLatin1(s.said);
+        EXPECT_TRUE(XSession::waitFor([&] { return standIns.says(line); }, kPatience))
+            << standIns.said().join(", ").toStdString();
+    }
+    if (s.askers > 0) {
+        const QString what = QString::fromLatin1(s.said).mid(6);
+        EXPECT_TRUE(
+            XSession::waitFor([&] { return standIns.askers(what).size() >= s.askers; }, kPatience))
+            << what.toStdString() << " asked by only " << standIns.askers(what).size() << ": "
+            << standIns.said().join(", ").toStdString();
     }
     if (s.unasked != nullptr) {
-        EXPECT_TRUE(said.filter(QStringLiteral("asked ") + s.unasked).isEmpty())
-            << said.join(", ").toStdString();
+        EXPECT_FALSE(standIns.asked(QString::fromLatin1(s.unasked)))
+            << standIns.said().join(", ").toStdString();
     }
 }
 
@@ -177,16 +136,21 @@ INSTANTIATE_TEST_SUITE_P(Desktop, StallingServices, testing::ValuesIn(kSurroundi
 // program runs: nothing in the windows waits on it.
 TEST(StallingServicesLater, SessionBusFrozenWhileRunning)
 {
-    StandIns standIns(QStringLiteral("session"));
+    StandIns standIns(QStringLiteral(VELTRANO_STAND_INS), {QStringLiteral("session")});
     ASSERT_TRUE(standIns.ready()) << "the stand-ins did not start";
     XSession x;
     ASSERT_TRUE(x.ok()) << x.problem();
     x.startProgram({}, standIns.env());
     ASSERT_TRUE(x.waitForWindow("Disclaimer", kPatience)) << x.describe();
-    standIns.order("freeze");
-    ASSERT_TRUE(
-        XSession::waitFor([&] { return standIns.said().contains("froze session"); }, kPatience));
+    ASSERT_TRUE(standIns.order("freeze", QStringLiteral("froze session")));
     passNoticeAndExit(x);
+}
+
+// What is left in a folder the program was given.
+QStringList leftIn(const QTemporaryDir &d)
+{
+    return QDir(d.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                    QDir::NoDotAndDotDot);
 }
 
 // Without XDG_RUNTIME_DIR Qt would make a runtime folder in the temporary
@@ -203,13 +167,91 @@ TEST(StallingServicesLater, NoRuntimeFolderWithoutXdgRuntimeDir)
     x.startProgram({}, env, {QStringLiteral("XDG_RUNTIME_DIR")});
     ASSERT_TRUE(x.waitForWindow("Disclaimer", kPatience)) << x.describe();
     passNoticeAndExit(x);
-    for (const QTemporaryDir *d : {&temp, &home}) {
-        const QStringList left =
-            QDir(d->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-        EXPECT_TRUE(left.isEmpty())
-            << d->path().toStdString() << ": " << left.join(' ').toStdString();
-    }
+    for (const QTemporaryDir *d : {&temp, &home})
+        EXPECT_TRUE(leftIn(*d).isEmpty())
+            << d->path().toStdString() << ": " << leftIn(*d).join(' ').toStdString();
 }
+
+// Runtime folders Qt refuses: it says so, and makes one of its own in the
+// temporary directory or changes the folder's mode.
+enum class Refused { OpenToAll, AnotherUsers, AFile };
+
+struct RuntimeFolder {
+    const char *name;
+    Refused how;
+};
+
+const RuntimeFolder kRuntimeFolders[] = {
+    {"OpenToAll", Refused::OpenToAll},
+    {"AnotherUsers", Refused::AnotherUsers},
+    {"AFile", Refused::AFile},
+};
+
+void PrintTo(const RuntimeFolder &r, std::ostream *os) { *os << r.name; }
+
+class RuntimeFolders : public testing::TestWithParam<RuntimeFolder> {};
+
+TEST_P(RuntimeFolders, LeftAsTheyAreWithNothingMadeAndNoWordFromQt)
+{
+    QTemporaryDir temp, home, place;
+    ASSERT_TRUE(temp.isValid() && home.isValid() && place.isValid());
+    const QByteArray runtime = place.filePath(QStringLiteral("runtime")).toLocal8Bit();
+    switch (GetParam().how) {
+    case Refused::OpenToAll:
+        ASSERT_EQ(::mkdir(runtime.constData(), 0700), 0) << std::strerror(errno);
+        ASSERT_EQ(::chmod(runtime.constData(), 0755), 0) << std::strerror(errno);
+        break;
+    case Refused::AnotherUsers: {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "giving a folder to another user takes root";
+        const passwd *nobody = ::getpwnam("nobody");
+        ASSERT_NE(nobody, nullptr);
+        ASSERT_EQ(::mkdir(runtime.constData(), 0700), 0) << std::strerror(errno);
+        ASSERT_EQ(::chown(runtime.constData(), nobody->pw_uid, nobody->pw_gid), 0)
+            << std::strerror(errno);
+        break;
+    }
+    case Refused::AFile: {
+        QFile f(QString::fromLocal8Bit(runtime));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a folder\n");
+        break;
+    }
+    }
+    struct stat before {};
+    ASSERT_EQ(::lstat(runtime.constData(), &before), 0);
+
+    XSession x;
+    ASSERT_TRUE(x.ok()) << x.problem();
+    x.keepProgramErrors();
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("TMPDIR"), temp.path());
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromLocal8Bit(runtime));
+    x.startProgram(
+        {}, env,
+        {QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("AT_SPI_BUS_ADDRESS")});
+    ASSERT_TRUE(x.waitForWindow("Disclaimer", kPatience)) << x.describe();
+    passNoticeAndExit(x);
+
+    const QString errors = QString::fromLocal8Bit(x.programErrors());
+    EXPECT_FALSE(errors.contains(QLatin1String("runtime"), Qt::CaseInsensitive) ||
+                 errors.contains(QLatin1String("permissions"), Qt::CaseInsensitive))
+        << errors.toStdString();
+    for (const QTemporaryDir *d : {&temp, &home})
+        EXPECT_TRUE(leftIn(*d).isEmpty())
+            << d->path().toStdString() << ": " << leftIn(*d).join(' ').toStdString();
+    struct stat after {};
+    ASSERT_EQ(::lstat(runtime.constData(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktop, RuntimeFolders, testing::ValuesIn(kRuntimeFolders),
+                         [](const testing::TestParamInfo<RuntimeFolder> &i) {
+                             return std::string(i.param.name);
+                         });
 
 }  // namespace
 }  // namespace veltrano::e2e

@@ -222,7 +222,8 @@ void XSession::startProgram(const QStringList &args, const QProcessEnvironment &
     for (const QString &name : unset)
         e.remove(name);
     program_->setProcessEnvironment(e);
-    program_->setProcessChannelMode(QProcess::ForwardedChannels);
+    program_->setProcessChannelMode(keepErrors_ ? QProcess::ForwardedOutputChannel
+                                                : QProcess::ForwardedChannels);
     program_->start(QStringLiteral(VELTRANO_BINARY), args);
     program_->waitForStarted(5000);
 }

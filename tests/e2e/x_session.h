@@ -46,6 +46,10 @@ public:
     // `env` is added to this session's environment, `unset` removed from it.
     void startProgram(const QStringList &args = {}, const QProcessEnvironment &env = {},
                       const QStringList &unset = {});
+    // From the next start on, the program's standard error is kept for
+    // programErrors() instead of passed on.
+    void keepProgramErrors() { keepErrors_ = true; }
+    QByteArray programErrors() { return program_->readAllStandardError(); }
     // Stops the X server under the running program.
     void killServer();
     QProcess &program() { return *program_; }
@@ -109,6 +113,7 @@ private:
     bool windowManagerServes() const;
 
     bool ok_ = false;
+    bool keepErrors_ = false;
     std::string problem_;
     QString display_;
     std::unique_ptr<QProcess> xvfb_;
