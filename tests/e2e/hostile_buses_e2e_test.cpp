@@ -163,18 +163,13 @@ TEST_P(HostileBuses, NoticeThenFormOneAndExitWithNothingLeft)
         const QString status = QStringLiteral("org.a11y.Status.IsEnabled");
         EXPECT_TRUE(XSession::waitFor([&] { return peer.askers(status).size() >= 2; }, kPatience))
             << peer.said().join(", ").toStdString();
-    } else if (b.thenWorking && b.place == Place::AtSpi) {
-        // Qt connects to the bus it is given, besides the look at it (Qt
-        // 6.4's bridge then stays off, as with that bus given alone).
+    } else if (b.thenWorking) {
+        // Qt connects to the working entry it is handed alone, besides the
+        // look at it (Qt 6.4's bridge then stays off, as with that bus given
+        // outright).
         const QString hello = QStringLiteral("saw org.freedesktop.DBus.Hello");
         EXPECT_TRUE(XSession::waitFor([&] { return peer.said().count(hello) >= 2; }, kPatience))
             << "Qt did not connect to the working accessibility bus: "
-            << peer.said().join(", ").toStdString();
-    } else if (b.thenWorking) {
-        // Accessibility is on: Qt's bridge joins the working bus.
-        EXPECT_TRUE(XSession::waitFor(
-            [&] { return peer.asked(QStringLiteral("org.a11y.atspi.Socket.Embed")); }, kPatience))
-            << "the program did not join the working accessibility bus: "
             << peer.said().join(", ").toStdString();
     }
 

@@ -532,7 +532,12 @@ def surroundings(stack, peer, then_working):
     session, compared = stack.bus(), stack.bus()
     stand_ins.accessibility(stack, session, listed)
     stand_ins.accessibility(stack, compared, a11y_bus or NO_BUS)
-    return {"DBUS_SESSION_BUS_ADDRESS": session}, {"DBUS_SESSION_BUS_ADDRESS": compared}
+    if not a11y_bus:
+        return {"DBUS_SESSION_BUS_ADDRESS": session}, {"DBUS_SESSION_BUS_ADDRESS": compared}
+    # The program hands Qt the working entry alone, as if it had been given
+    # outright.
+    return ({"DBUS_SESSION_BUS_ADDRESS": session},
+            {"DBUS_SESSION_BUS_ADDRESS": compared, "AT_SPI_BUS_ADDRESS": a11y_bus})
 
 
 def main():
