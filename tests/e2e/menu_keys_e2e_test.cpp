@@ -48,7 +48,7 @@ TEST_F(MenuKeys, F10DropsTheFirstMenuAndAltHighlightsTheTitlesFromTheKeyboard)
     const QRect below(file.left(), 45, 40, 30);  // where the File menu drops
     const QImage plain = top();
 
-    x.key("F10");
+    ASSERT_TRUE(x.key("F10"));
     QImage shot = waitForChange(plain, below);
     EXPECT_GT(changedPixels(shot, plain, below), 0) << "F10 dropped no menu";
     x.key("Escape");
