@@ -2,8 +2,10 @@
 #include "runtime/form_manager.h"
 #include "runtime/platform_choice.h"
 #include "runtime/qt/qt_window_system.h"
-#include "runtime/qt/startup/application.h"
+#include "runtime/qt/startup/application_settings.h"
+#include "runtime/qt/startup/fatal_handler.h"
 #include "runtime/qt/startup/idle_preparation.h"
+#include "runtime/qt/startup/service_guard.h"
 
 #include <QApplication>
 

@@ -1,24 +1,25 @@
 #!/bin/sh
 # Runs every benchmark and prints every figure: start-up against the floors and
 # click-to-window latency under a private Xvfb with openbox, then label layout
-# in-process on the offscreen platform.
+# in-process on the offscreen platform, and the start-up's look at the
+# desktop's buses on a private session bus.
 #
-#   sh bench/run.sh BUILD_DIR [startup] [clicks] [layout] [split]
+#   sh bench/run.sh BUILD_DIR [startup] [clicks] [layout] [buses] [split]
 #
-# With no part named, the first three run. "split" walks the clicks again
+# With no part named, all but split run. "split" walks the clicks again
 # under perf, sampling the cores this script may run on, and shows where each
 # click's time goes (bench/split.py); it needs perf (linux-perf) and root or
 # a perf_event_paranoid that lets perf sample whole cores. The X server and the window manager are
 # started here and killed by process id when the script ends, however it ends.
 set -u
 
-build=${1:?usage: run.sh BUILD_DIR [startup] [clicks] [layout] [split]}
+build=${1:?usage: run.sh BUILD_DIR [startup] [clicks] [layout] [buses] [split]}
 shift
-parts=${*:-startup clicks layout}
+parts=${*:-startup clicks layout buses}
 bin="$build/bench"
 program="$build/veltrano"
 for f in "$program" "$bin/qt_floor" "$bin/startup_bench" "$bin/click_bench" \
-         "$bin/layout_bench"; do
+         "$bin/layout_bench" "$bin/bus_check_bench"; do
     if [ ! -x "$f" ]; then
         echo "run.sh: $f is missing; build first" >&2
         exit 1
@@ -176,6 +177,25 @@ fi
 if wants layout; then
     echo "Label layout (Google Benchmark, offscreen platform for the real font metrics)"
     "$bin/layout_bench" --benchmark_min_time=0.1 || status=1
+    echo
+fi
+if wants buses; then
+    # A session bus of its own, with the accessibility bus on it and
+    # accessibility on, as a desktop with a screen reader has them.
+    echo "Start-up's look at the desktop's buses (private session and accessibility bus)"
+    dbus-run-session -- sh -c '
+        /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+        launcher=$!
+        for _ in $(seq 100); do
+            gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
+                --method org.freedesktop.DBus.Properties.Set org.a11y.Status IsEnabled "<true>" \
+                >/dev/null 2>&1 && break
+            sleep 0.05
+        done
+        "$1" 400 2>&1
+        s=$?
+        kill "$launcher"
+        exit $s' sh "$bin/bus_check_bench" 2>/dev/null || status=1
     echo
 fi
 exit $status

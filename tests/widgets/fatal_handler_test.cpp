@@ -1,6 +1,6 @@
 // The fatal handler as the user meets it when Qt cannot start: the
 // program's own line first, then Qt's messages in the order Qt gave them.
-#include "runtime/qt/startup/application.h"
+#include "runtime/qt/startup/fatal_handler.h"
 
 #include <QtGlobal>
 

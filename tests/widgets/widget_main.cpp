@@ -1,7 +1,7 @@
 // The widget tests share one QApplication on the offscreen platform, set up
 // as the program sets itself up.
 #include "forms/all_forms.h"
-#include "runtime/qt/startup/application.h"
+#include "runtime/qt/startup/application_settings.h"
 
 #include <QApplication>
 
