@@ -7,7 +7,10 @@
 # another: `build/` the program alone (run, package), `build-test/` the
 # program and the tests with warnings as errors, as CI builds them,
 # `build-bench/` the program and the benchmarks, `build-asan/` the unit and
-# widget tests under the sanitizers.
+# widget tests under the sanitizers. The options are CMakePresets.json's
+# configure presets (program, test, bench, sanitize), and the test runs its
+# test presets, so an IDE or `cmake --preset` builds the same; the targets
+# here add the packages, the build folders named below and JOBS.
 BUILD_DIR ?= build
 TEST_DIR ?= build-test
 BENCH_DIR ?= build-bench
@@ -15,10 +18,8 @@ SANITIZE_DIR ?= build-asan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-CONFIGURE = cmake -S . --log-level=WARNING
-PROGRAM_OPTIONS = -DCMAKE_BUILD_TYPE=Release -DVELTRANO_SANITIZE=OFF -DVELTRANO_TESTS=OFF \
-  -DCMAKE_COMPILE_WARNING_AS_ERROR=OFF
-TEST_OPTIONS = -DVELTRANO_TESTS=ON -DVELTRANO_BENCH=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+# `$(CONFIGURE) <preset> <folder>`; CMAKE_FLAGS come last, so they win.
+CONFIGURE = cmake --log-level=WARNING --preset
 
 .PHONY: build run test test-build test-deps test-unit test-widgets test-e2e test-sanitize soak \
         test-debian13 test-debian-testing bench package clean
@@ -27,7 +28,7 @@ TEST_OPTIONS = -DVELTRANO_TESTS=ON -DVELTRANO_BENCH=OFF -DCMAKE_COMPILE_WARNING_
 # folder always holds this option set whatever configured it before.
 build:
 	@test -f "$(BUILD_DIR)/Makefile" || sh tools/install-deps packages.txt
-	@$(CONFIGURE) -B "$(BUILD_DIR)" $(PROGRAM_OPTIONS) -DVELTRANO_BENCH=OFF $(CMAKE_FLAGS)
+	@$(CONFIGURE) program -B "$(BUILD_DIR)" $(CMAKE_FLAGS)
 	@cmake --build "$(BUILD_DIR)" -j $(JOBS)
 
 run: build
@@ -37,32 +38,28 @@ test-deps:
 	@sh tools/install-deps packages.txt packages-test.txt
 
 test-build: test-deps
-	@$(CONFIGURE) -B "$(TEST_DIR)" -DCMAKE_BUILD_TYPE=Release -DVELTRANO_SANITIZE=OFF \
-	  $(TEST_OPTIONS) $(CMAKE_FLAGS)
+	@$(CONFIGURE) test -B "$(TEST_DIR)" $(CMAKE_FLAGS)
 	@cmake --build "$(TEST_DIR)" -j $(JOBS)
 
 test: test-build
-	ctest --test-dir "$(TEST_DIR)" --output-on-failure -j $(JOBS)
+	ctest --preset test --test-dir "$(TEST_DIR)" -j $(JOBS)
 	@$(MAKE) --no-print-directory test-sanitize
 
 # The unit and widget suites again, built with AddressSanitizer (leaks
 # included) and UndefinedBehaviorSanitizer; any report fails the run.
 test-sanitize: test-deps
-	@$(CONFIGURE) -B "$(SANITIZE_DIR)" -DCMAKE_BUILD_TYPE=Debug -DVELTRANO_SANITIZE=ON \
-	  $(TEST_OPTIONS) $(CMAKE_FLAGS)
+	@$(CONFIGURE) sanitize -B "$(SANITIZE_DIR)" $(CMAKE_FLAGS)
 	@cmake --build "$(SANITIZE_DIR)" -j $(JOBS) --target unit_tests widget_tests
-	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-	VELTRANO_RANDOM_ACTIONS=1000 \
-	ctest --test-dir "$(SANITIZE_DIR)" --output-on-failure -j $(JOBS) -L 'unit|widgets'
+	ctest --preset sanitize --test-dir "$(SANITIZE_DIR)" -j $(JOBS)
 
 test-unit: test-build
-	ctest --test-dir "$(TEST_DIR)" --output-on-failure -L unit
+	ctest --preset unit --test-dir "$(TEST_DIR)"
 
 test-widgets: test-build
-	ctest --test-dir "$(TEST_DIR)" --output-on-failure -L widgets
+	ctest --preset widgets --test-dir "$(TEST_DIR)"
 
 test-e2e: test-build
-	ctest --test-dir "$(TEST_DIR)" --output-on-failure -L e2e
+	ctest --preset e2e --test-dir "$(TEST_DIR)"
 
 # `make test` again from a fresh clone of the committed HEAD inside a root of
 # Debian 13 or of testing (the next release) made with mmdebstrap, each kept
@@ -81,15 +78,13 @@ test-debian-testing:
 # actions over four seeds, 10,000 rounds of every form, 20,000 actions end
 # to end. Long: tens of minutes.
 soak: test-build
-	VELTRANO_RANDOM_ACTIONS=250000 VELTRANO_CYCLES=10000 VELTRANO_E2E_ACTIONS=20000 \
-	ctest --test-dir "$(TEST_DIR)" --output-on-failure -j $(JOBS) --timeout 14400 \
-	  -R 'RandomInput|Resources'
+	ctest --preset soak --test-dir "$(TEST_DIR)" -j $(JOBS)
 
 # Start-up and click-to-window against bare Qt programs under a private Xvfb
 # and openbox, and label layout; see BENCHMARKS.md. Builds only the program
 # and the benchmarks.
 bench: test-deps
-	@$(CONFIGURE) -B "$(BENCH_DIR)" $(PROGRAM_OPTIONS) -DVELTRANO_BENCH=ON $(CMAKE_FLAGS)
+	@$(CONFIGURE) bench -B "$(BENCH_DIR)" $(CMAKE_FLAGS)
 	@cmake --build "$(BENCH_DIR)" -j $(JOBS)
 	sh bench/run.sh "$(BENCH_DIR)"
 

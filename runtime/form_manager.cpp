@@ -1,5 +1,7 @@
 #include "runtime/form_manager.h"
 
+#include "runtime/check.h"
+
 #include <string_view>
 #include <vector>
 
@@ -14,7 +16,7 @@ FormManager::FormManager(const Catalogue &catalogue, WindowSystem &windows)
 int FormManager::run()
 {
     const FormDef *startup = catalogue_.find(catalogue_.startupForm);
-    if (startup == nullptr)
+    if (!VELTRANO_CHECK(startup != nullptr, "the catalogue's checks prove the start-up form"))
         return 1;
     const WindowHandle window = load(*startup);
     // Its Load row has run by now; the user may have ended the program there.
@@ -78,9 +80,10 @@ void FormManager::runBinding(const EventBinding &binding)
 void FormManager::showModal(std::string_view target)
 {
     const FormDef *def = catalogue_.find(target);
-    // The navigation graph has no cycle, so a loaded target cannot come from
-    // the tables; refusing it keeps the stack a chain whatever happens.
-    if (def == nullptr || instanceOf(target) != nullptr)
+    // Refused, should it happen, so that the stack stays a chain.
+    if (!VELTRANO_CHECK(def != nullptr, "the catalogue's checks prove every target a form") ||
+        !VELTRANO_CHECK(instanceOf(target) == nullptr,
+                        "the navigation graph has no cycle, so no target is loaded already"))
         return;
     WindowHandle opener = 0;
     if (!loaded_.empty() && loaded_.back().shown)
@@ -97,7 +100,8 @@ void FormManager::showModal(std::string_view target)
 void FormManager::unloadForm(std::string_view form)
 {
     const Instance *gone = instanceOf(form);
-    if (gone == nullptr)
+    if (!VELTRANO_CHECK(gone != nullptr,
+                        "a form is unloaded by a row of its own or its close box, while loaded"))
         return;
     const WindowHandle window = gone->window;
     loaded_.erase(loaded_.begin() + (gone - loaded_.data()));

@@ -1,5 +1,6 @@
 #include "runtime/text_layout.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
 #include <vector>
@@ -79,6 +80,48 @@ std::vector<TextLine> layoutText(std::string_view s, double labelWidth, Align al
         for (std::size_t k = lineStart; k < end; ++k)
             line.width += advance(s[k]);
         line.x = placeLine(labelWidth, line.width, align);
+        lines.push_back(line);
+        pos = next;
+    }
+    return lines;
+}
+
+// A button's caption breaks only at spaces. Runs of spaces are kept as on
+// labels: a space that does not fit ends the line and is consumed, the rest
+// of its run begins the next line. A word that does not fit begins the next
+// line; one wider than the whole room stays whole on a line of its own (the
+// button clips what lies past its edges), and the space after it ends that
+// line. Lines are measured as whole runs, as they are drawn, and a run fits
+// when it is no wider than the room.
+std::vector<std::string_view> breakButtonCaption(std::string_view s, double room,
+                                                 const MeasureFn &measure)
+{
+    const std::size_t n = s.size();
+    std::vector<std::string_view> lines;
+    std::size_t pos = 0;
+    while (pos < n) {
+        std::size_t end = n;
+        std::size_t next = n;
+        // When the rest fits, every part of it does: one measure instead of
+        // one per character, the common case.
+        const bool restFits = measure(s.substr(pos)) <= room;
+        for (std::size_t i = restFits ? n : pos; i < n; ++i) {
+            if (measure(s.substr(pos, i + 1 - pos)) <= room)
+                continue;
+            if (s[i] == ' ') {
+                end = i;
+                next = i + 1;
+            } else if (const std::size_t ws = wordStart(s, pos, i); ws > pos) {
+                end = next = ws;
+            } else {
+                end = std::min(s.find(' ', i), n);
+                next = end < n ? end + 1 : n;
+            }
+            break;
+        }
+        std::string_view line = s.substr(pos, end - pos);
+        while (!line.empty() && line.back() == ' ')
+            line.remove_suffix(1);
         lines.push_back(line);
         pos = next;
     }

@@ -1,5 +1,5 @@
-// Breaks a label's caption into lines. Painting and tests both call this, so
-// what is measured is what is drawn.
+// Breaks a label's or a push button's caption into lines. Painting and tests
+// both call this, so what is measured is what is drawn.
 #pragma once
 
 #include "runtime/form_model.h"
@@ -46,5 +46,16 @@ inline AdvanceFn measuredOnce(AdvanceFn measure)
 
 std::vector<TextLine> layoutText(std::string_view caption, double labelWidth, Align align,
                                  const AdvanceFn &advance);
+
+// The width of a run of characters drawn as one string, kerning and
+// fractional advances included; never negative, and never less for a
+// longer run.
+using MeasureFn = std::function<double(std::string_view)>;
+
+// A push button's caption in lines that fit `room`, each a view into the
+// caption without the spaces that end it (the button centres each line on
+// its visible text).
+std::vector<std::string_view> breakButtonCaption(std::string_view caption, double room,
+                                                 const MeasureFn &measure);
 
 }  // namespace veltrano

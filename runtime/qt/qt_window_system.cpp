@@ -1,5 +1,6 @@
 #include "runtime/qt/qt_window_system.h"
 
+#include "runtime/check.h"
 #include "runtime/qt/widgets/form_window.h"
 
 #include <QApplication>
@@ -82,7 +83,7 @@ void QtWindowSystem::show(WindowHandle handle)
 void QtWindowSystem::showModal(WindowHandle handle, WindowHandle opener)
 {
     FormWindow *w = made(handle);
-    if (w == nullptr)
+    if (!VELTRANO_CHECK(w != nullptr, "the manager shows only windows it has built"))
         return;
     if (FormWindow *parent = window(opener)) {
         // A dialog-type window over its opener is transient for it, so the
@@ -99,14 +100,15 @@ void QtWindowSystem::showModal(WindowHandle handle, WindowHandle opener)
 
 void QtWindowSystem::setBlocked(WindowHandle handle, bool blocked)
 {
-    if (FormWindow *w = window(handle))
+    FormWindow *w = window(handle);
+    if (VELTRANO_CHECK(w != nullptr, "the manager blocks only windows it has shown"))
         w->setBlocked(blocked);
 }
 
 void QtWindowSystem::activate(WindowHandle handle)
 {
     FormWindow *w = window(handle);
-    if (w == nullptr)
+    if (!VELTRANO_CHECK(w != nullptr, "the manager activates only windows it has shown"))
         return;
     if (w->isMinimized())
         w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
@@ -119,18 +121,21 @@ void QtWindowSystem::activate(WindowHandle handle)
         activateAsUser(*w);
 }
 
-void QtWindowSystem::activateAsUser(const FormWindow &w) const
+void QtWindowSystem::activateAsUser(const FormWindow &w)
 {
-    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(x11_, 0, 18, "_NET_ACTIVE_WINDOW");
-    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(x11_, cookie, nullptr);
-    if (atom == nullptr)
-        return;
+    if (activeWindowAtom_ == XCB_ATOM_NONE) {
+        const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(x11_, 0, 18, "_NET_ACTIVE_WINDOW");
+        xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(x11_, cookie, nullptr);
+        if (atom == nullptr)
+            return;
+        activeWindowAtom_ = atom->atom;
+        std::free(atom);
+    }
     xcb_client_message_event_t request{};
     request.response_type = XCB_CLIENT_MESSAGE;
     request.format = 32;
     request.window = xcb_window_t(w.winId());
-    request.type = atom->atom;
-    std::free(atom);
+    request.type = activeWindowAtom_;
     // Source 2: a pager or other tool acting for the user.
     request.data.data32[0] = 2;
     request.data.data32[1] = XCB_CURRENT_TIME;
@@ -236,7 +241,7 @@ void QtWindowSystem::runModal(WindowHandle handle)
     if (ending_)
         return;
     FormWindow *w = window(handle);
-    if (w == nullptr)
+    if (!VELTRANO_CHECK(w != nullptr, "a modal loop runs only for a window just shown"))
         return;
     QEventLoop loop;
     QObject::connect(w, &QObject::destroyed, &loop, &QEventLoop::quit);

@@ -6,6 +6,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QPointer>
 
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -48,7 +49,7 @@ private:
     bool nativeEventFilter(const QByteArray &type, void *message, qintptr *result) override;
     FormWindow *formWindowOf(unsigned nativeId) const;
     void reportTurn(FormWindow &w);
-    void activateAsUser(const FormWindow &w) const;
+    void activateAsUser(const FormWindow &w);
 
     WindowEvents *events_ = nullptr;
     WindowHandle next_ = 1;
@@ -68,6 +69,9 @@ private:
     // opcode, which marks its events.
     xcb_connection_t *x11_ = nullptr;
     int xinputOpcode_ = -1;
+    // _NET_ACTIVE_WINDOW's atom, asked of the server at the first turn that
+    // needs it: an atom never changes while the connection lasts.
+    std::uint32_t activeWindowAtom_ = 0;
     // Set when a window of the program disappears: the window manager then
     // hands the focus on to another, which is no sign that the user turned
     // to that one.

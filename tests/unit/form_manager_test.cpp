@@ -250,21 +250,17 @@ TEST_F(FormManagerTest, ALateReportFromAnUnloadedFormIsDropped)
     });
 }
 
-TEST_F(FormManagerTest, ShowingAFormThatIsLoadedAlreadyIsRefused)
+// No row of the program's shows a form that is loaded already, and the test
+// builds stop at one with the reason; the program's own build refuses it.
+TEST_F(FormManagerTest, ShowingAFormThatIsLoadedAlreadyStopsWithItsReason)
 {
-    run({
-        close("Notice"),
-        click("Main", "open"),
-        click("Child", "deeper"),
-        logFromHere(),
-        click("Grand", "again"),
-        expectStack({"Main", "Child", "Grand"}),
-        click("Grand", "back"),
-        click("Child", "back"),
-        click("Main", "quit"),
-    });
-    EXPECT_EQ(ws.log, (Log{"destroy Grand", "activate Child", "destroy Child", "activate Main",
-                           "destroy Main", "end"}));
+    EXPECT_DEATH(run({
+                     close("Notice"),
+                     click("Main", "open"),
+                     click("Child", "deeper"),
+                     click("Grand", "again"),
+                 }),
+                 "check failed: the navigation graph has no cycle");
 }
 
 TEST_F(FormManagerTest, AFormShownAgainIsBuiltAfresh)
@@ -310,8 +306,6 @@ TEST_F(FormManagerTest, EveryShownWindowBeneathTheTopIsBlockedUntilItIsTheTopAga
         click("Main", "open"),
         expectBlocked({"Main"}),
         click("Child", "deeper"),
-        expectBlocked({"Main", "Child"}),
-        click("Grand", "again"),  // refused: nothing changes
         expectBlocked({"Main", "Child"}),
         click("Grand", "back"),
         expectBlocked({"Main"}),

@@ -5,7 +5,6 @@
 #include "pixels.h"
 #include "model_printers.h"
 #include "every_form.h"
-#include "no_events.h"
 
 #include "forms/all_forms.h"
 #include "runtime/qt/widgets/form_window.h"
@@ -143,15 +142,12 @@ void expectBrokenAtSpaces(const QString &caption, const QStringList &lines, cons
     EXPECT_EQ(caption.mid(pos).trimmed(), QString()) << at << ": text left out";
 }
 
-class ButtonCaptions : public testing::TestWithParam<const FormDef *> {};
+class ButtonCaptions : public EachFormAlone {};
 
 TEST_P(ButtonCaptions, BreakOnlyAtSpacesAndAreDrawnCentredLineByLine)
 {
-    const FormDef &f = *GetParam();
-    NoEvents events;
-    qt::FormWindow w(f, kAlone, events);
-    w.placeAtClientRect();
-    w.show();
+    const FormDef &f = form();
+    qt::FormWindow &w = shownWindow();
     const int dpi = w.logicalDpiY();
     for (const ControlDef &c : f.controls) {
         if (c.kind != Kind::CommandButton)
@@ -189,11 +185,8 @@ TEST_P(ButtonCaptions, BreakOnlyAtSpacesAndAreDrawnCentredLineByLine)
 // 3:1 against the unfocused button.
 TEST_P(ButtonCaptions, TheFocusMarkNeverTouchesTheGlyphs)
 {
-    const FormDef &f = *GetParam();
-    NoEvents events;
-    qt::FormWindow w(f, kAlone, events);
-    w.placeAtClientRect();
-    w.show();
+    const FormDef &f = form();
+    qt::FormWindow &w = shownWindow();
     for (const ControlDef &c : f.controls) {
         if (c.kind != Kind::CommandButton)
             continue;

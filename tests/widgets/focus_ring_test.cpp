@@ -25,12 +25,11 @@
 namespace veltrano::testing_support {
 namespace {
 
-class FocusRing : public testing::TestWithParam<const FormDef *> {};
+class FocusRing : public EachFormAlone {};
 
 TEST_P(FocusRing, EveryButtonShowsItWhateverBroughtTheFocus)
 {
-    const FormDef &f = *GetParam();
-    NoEvents events;
+    const FormDef &f = form();
     std::vector<const ControlDef *> buttons;  // in tab order
     for (const ControlDef &c : f.controls) {
         if (c.kind == Kind::CommandButton)
@@ -43,6 +42,7 @@ TEST_P(FocusRing, EveryButtonShowsItWhateverBroughtTheFocus)
     // The buttons without the focus, from a twin window that has none.
     std::map<const ControlDef *, QImage> plain;
     {
+        NoEvents events;
         qt::FormWindow twin(f, kAlone, events);
         if (QWidget *had = twin.focusWidget())
             had->clearFocus();
@@ -51,9 +51,7 @@ TEST_P(FocusRing, EveryButtonShowsItWhateverBroughtTheFocus)
             plain[c] = twin.control(c->id())->grab().toImage();
     }
 
-    qt::FormWindow w(f, kAlone, events);
-    w.placeAtClientRect();
-    w.show();
+    qt::FormWindow &w = shownWindow();
     w.raise();
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w)) << f.name;

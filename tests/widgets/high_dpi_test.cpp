@@ -14,7 +14,6 @@
 #include <qpa/qplatformwindow.h>
 
 #include "every_form.h"
-#include "no_events.h"
 
 #include <gtest/gtest.h>
 
@@ -26,15 +25,12 @@
 namespace veltrano::testing_support {
 namespace {
 
-class HighDpi : public testing::TestWithParam<const FormDef *> {};
+class HighDpi : public EachFormAlone {};
 
 TEST_P(HighDpi, WindowsScaleAndLabelsBreakAsAtOneHundredPercent)
 {
-    const FormDef &f = *GetParam();
-    NoEvents events;
-    qt::FormWindow w(f, kAlone, events);
-    w.placeAtClientRect();
-    w.show();
+    const FormDef &f = form();
+    qt::FormWindow &w = shownWindow();
     const qreal scale = w.devicePixelRatioF();
     const QSize expected(int(std::lround(f.rect.width * scale / 15)),
                          int(std::lround(f.rect.height * scale / 15)));

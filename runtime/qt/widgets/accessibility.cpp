@@ -230,6 +230,13 @@ void giveAccessible(QWidget &widget, AccessibleMaker make)
     widget.setProperty(kMaker, QVariant::fromValue(make));
 }
 
+void giveParent(QWidget &widget, QWidget *parent, AccessibleMaker make)
+{
+    if (make != nullptr)
+        giveAccessible(widget, make);
+    widget.setParent(parent);
+}
+
 void listInReadingOrder(QWidget &area)
 {
     giveAccessible(area,

@@ -27,6 +27,12 @@ QString foldedForSpeech(std::string_view caption);
 using AccessibleMaker = QAccessibleInterface *(*)(QWidget *);
 void giveAccessible(QWidget &widget, AccessibleMaker make);
 
+// How every control and the menu bar get their parent: the maker of their
+// own interface first, if they have one, then the parent. Only the maker
+// must come first; an interface reads the name, text and state when it is
+// asked, so those may be set after.
+void giveParent(QWidget &widget, QWidget *parent, AccessibleMaker make = nullptr);
+
 // Lists a client area's controls to assistive technology in reading order,
 // top to bottom and then left to right, whatever order they are stacked in.
 // The first before the area is parented, the second once its controls are

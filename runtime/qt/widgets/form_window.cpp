@@ -1,5 +1,6 @@
 #include "runtime/qt/widgets/form_window.h"
 
+#include "runtime/check.h"
 #include "runtime/qt/widgets/accessibility.h"
 #include "runtime/qt/widgets/assets.h"
 #include "runtime/qt/widgets/label_view.h"
@@ -111,7 +112,9 @@ void FormWindow::buildMenu(QMenu *parent, const MenuItemDef &item)
 {
     const QString caption = toQString(item.caption);
     if (!item.children.empty()) {
-        // Made whole before it is parented, as the controls are.
+        // Marked a form's before its items go in (see markBlocked); parented
+        // with the popup flags it was made with, which setParent alone would
+        // reset.
         auto *menu = new QMenu(caption);
         markBlocked(*menu, false);
         QWidget *owner = parent ? static_cast<QWidget *>(parent) : menuBar_;
@@ -227,6 +230,8 @@ void FormWindow::setBlocked(bool blocked)
         if (c.kind == Kind::Label)
             continue;
         QWidget *w = control(c.id());
+        if (!VELTRANO_CHECK(w != nullptr, "every control of the form is built with its window"))
+            continue;
         markBlocked(*w, blocked);
         announceBlocked(*w);
     }

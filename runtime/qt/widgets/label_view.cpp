@@ -11,9 +11,7 @@ namespace veltrano::qt {
 
 LabelView::LabelView(const ControlDef &def, QWidget *parent) : QLabel(nullptr), def_(def)
 {
-    // Parented only now that it is whole: Qt may ask for a widget's
-    // accessible interface the moment it has a parent, and keeps the answer.
-    setParent(parent);
+    giveParent(*this, parent);
     setFont(def.font ? toQFont(*def.font) : defaultFont());
     setTextFormat(Qt::PlainText);
     setText(toQString(def.caption));

@@ -1,5 +1,7 @@
 #include "runtime/qt/widgets/menu_bar.h"
 
+#include "runtime/qt/widgets/accessibility.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QShortcut>
@@ -9,9 +11,7 @@ namespace veltrano::qt {
 
 MenuBar::MenuBar(QWidget *window)
 {
-    // Parented only now that it is whole: Qt may ask for a widget's
-    // accessible interface the moment it has a parent, and keeps the answer.
-    setParent(window);
+    giveParent(*this, window);
     // F10 is the menu key of GNOME, KDE and Windows alike; Qt binds it to
     // nothing here. It is the only key added.
     auto *f10 = new QShortcut(QKeySequence(Qt::Key_F10), window);

@@ -50,11 +50,8 @@ PictureView::PictureView(const ControlDef &def, std::function<void()> onClick, Q
     : def_(def), onClick_(std::move(onClick)),
       picture_(def.picture ? picture(*def.picture) : QPixmap())
 {
-    // Parented only now that it is whole: Qt may ask for a widget's
-    // accessible interface the moment it has a parent, and keeps the answer.
-    giveAccessible(*this,
-                   [](QWidget *w) -> QAccessibleInterface * { return new PictureAccessible(w); });
-    setParent(parent);
+    giveParent(*this, parent,
+               [](QWidget *w) -> QAccessibleInterface * { return new PictureAccessible(w); });
     if (def.picture) {
         setAccessibleName(toQString(def.picture->name));
         setAccessibleDescription(toQString(def.picture->description));

@@ -3,8 +3,10 @@
 #include "runtime/qt/widgets/accessibility.h"
 #include "runtime/qt/widgets/fonts.h"
 #include "runtime/qt/widgets/units.h"
+#include "runtime/text_layout.h"
 
 #include <QAccessibleWidget>
+#include <QByteArray>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QImage>
@@ -14,63 +16,13 @@
 #include <QStylePainter>
 #include <QWindow>
 
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
 namespace veltrano::qt {
 
 namespace {
-
-// A caption breaks only at spaces, within the room the style leaves inside
-// the frame. Runs of spaces are kept as on labels: a space that does not fit
-// ends the line and is consumed, the rest of its run begins the next line.
-// A word that does not fit begins the next line; one wider than the whole
-// line stays whole on a line of its own, and the button clips what lies
-// past its edges. Lines are measured as whole strings, as they are drawn,
-// so kerning and fractional advances count.
-QStringList breakCaption(const QString &caption, const QFontMetricsF &metrics, qreal room)
-{
-    const qsizetype n = caption.size();
-    const auto wordEnd = [&](qsizetype i) {
-        while (i < n && caption[i] != u' ')
-            ++i;
-        return i;
-    };
-    QStringList lines;
-    qsizetype pos = 0;
-    while (pos < n) {
-        qsizetype end = n, next = n;
-        // Advances are never negative, so when the rest fits, every part of
-        // it does: one measure instead of one per character, the common case.
-        const bool restFits = metrics.horizontalAdvance(caption.mid(pos)) <= room;
-        for (qsizetype i = restFits ? n : pos; i < n; ++i) {
-            if (metrics.horizontalAdvance(caption.mid(pos, i + 1 - pos)) <= room)
-                continue;
-            qsizetype start = i;
-            while (start > pos && caption[start - 1] != u' ')
-                --start;
-            if (caption[i] == u' ') {
-                end = i;
-                next = i + 1;
-            } else if (start > pos) {
-                end = next = start;
-            } else {
-                end = wordEnd(i);
-                next = end < n ? end + 1 : n;
-            }
-            break;
-        }
-        // Each line is centred on its visible text, as Qt centres a
-        // button's caption, so the spaces that end a wrapped line do not
-        // push it aside.
-        QString line = caption.mid(pos, end - pos);
-        while (line.endsWith(u' '))
-            line.chop(1);
-        lines.push_back(line);
-        pos = next;
-    }
-    return lines;
-}
 
 // A button that, while its window is blocked, says so and offers no press.
 // Qt's own would go on claiming to be enabled. A press asked for anyway is
@@ -112,15 +64,12 @@ QRegion outline(const QRect &r) { return QRegion(r) - QRegion(r.adjusted(1, 1, -
 
 PushButton::PushButton(const ControlDef &def, QWidget *parent) : QPushButton(nullptr), def_(def)
 {
-    // Parented only now that it is whole: Qt may ask for a widget's
-    // accessible interface the moment it has a parent, and keeps the answer.
     // Qt asks again while QWidget's destructor runs, when this is a button
     // no longer.
-    giveAccessible(*this, [](QWidget *w) -> QAccessibleInterface * {
+    giveParent(*this, parent, [](QWidget *w) -> QAccessibleInterface * {
         auto *b = qobject_cast<QPushButton *>(w);
         return b ? new ButtonAccessible(b) : nullptr;
     });
-    setParent(parent);
     setFont(def.font ? toQFont(*def.font) : defaultFont());
     setText(toQString(def.caption));
     setAccessibleName(toQString(def.accessibleName.empty() ? def.caption : def.accessibleName));
@@ -158,7 +107,17 @@ const QList<PushButton::CaptionLine> &PushButton::layout() const
     QStyleOptionButton opt;
     initStyleOption(&opt);
     const QRect contents = style()->subElementRect(QStyle::SE_PushButtonContents, &opt, this);
-    texts_ = breakCaption(text(), QFontMetricsF(font(), this), contents.width());
+    // The caption is Latin-1, as every caption of the forms is, so it maps
+    // character for character onto the bytes the rule breaks.
+    const QByteArray caption = text().toLatin1();
+    const QFontMetricsF metrics(font(), this);
+    texts_.clear();
+    for (const std::string_view line :
+         breakButtonCaption(std::string_view(caption.constData(), std::size_t(caption.size())),
+                            contents.width(), [&metrics](std::string_view run) {
+                                return metrics.horizontalAdvance(toQString(run));
+                            }))
+        texts_.push_back(toQString(line));
     lines_.clear();
     ink_.reset();
     const int height = QFontMetrics(font(), this).height();

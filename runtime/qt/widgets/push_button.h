@@ -1,6 +1,7 @@
-// The standard push button, with a caption that wraps at spaces, with Return
-// and Enter pressing it as Space does, and with a focus mark of its own that
-// shows whenever it holds the focus and never crosses the caption.
+// The standard push button, with its caption in the lines that
+// breakButtonCaption (runtime/text_layout.h) gives, with Return and Enter
+// pressing it as Space does, and with a focus mark of its own that shows
+// whenever it holds the focus and never crosses the caption.
 #pragma once
 
 #include "runtime/form_model.h"
