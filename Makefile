@@ -1,5 +1,5 @@
 # The two set-up commands: `make run` and `make test`. Both install what is
-# missing first, so they work on a fresh Debian 12 or 13 machine; `make run` needs
+# missing first, so they work on a fresh Debian 12, 13 or testing machine; `make run` needs
 # only what building and running need (tools/packages.txt), the test and
 # benchmark targets also what testing needs (tools/packages-test.txt).
 #
@@ -22,7 +22,7 @@ CMAKE_FLAGS ?=
 CONFIGURE = cmake --log-level=WARNING --preset
 
 .PHONY: build run test test-build test-deps test-unit test-widgets test-e2e test-sanitize soak \
-        test-debian13 bench package clean
+        test-debian13 test-debian-testing bench package clean
 
 # Configured on every build, which takes a fraction of a second, so that the
 # folder always holds this option set whatever configured it before.
@@ -65,13 +65,18 @@ test-widgets: test-build
 test-e2e: test-build
 	ctest --preset e2e --test-dir "$(TEST_DIR)"
 
-# `make test` again from a fresh clone of the committed HEAD inside a
-# Debian 13 root made with mmdebstrap (kept in /var/cache/veltrano, rebuilt
-# when a week old or when the package lists change). Needs root or sudo.
-# DEBIAN13_TEST='make test-unit' runs another command there instead.
+# `make test` again from a fresh clone of the committed HEAD inside a root of
+# Debian 13 or of testing (the next release) made with mmdebstrap, each kept
+# in /var/cache/veltrano and rebuilt when a week old or when the package
+# lists change. Needs root or sudo. DEBIAN_TEST='make test-unit' runs
+# another command there instead.
 test-debian13:
-	@sh tools/install-deps packages-debian13.txt
-	@JOBS="$(JOBS)" tools/test-debian13
+	@sh tools/install-deps packages-releases.txt
+	@JOBS="$(JOBS)" tools/test-debian trixie
+
+test-debian-testing:
+	@sh tools/install-deps packages-releases.txt
+	@JOBS="$(JOBS)" tools/test-debian testing
 
 # The random-input and resource tests at full size: 1,000,000 in-process
 # actions over four seeds, 10,000 rounds of every form, 20,000 actions end

@@ -86,19 +86,48 @@ check "control fields" "${problems[@]}"
 # machine below (the libraries the binary links, the plugins and fonts Qt loads), so the
 # check holds whatever a Debian release calls its packages.
 names() { tr ',|' '\n\n' | sed 's/^ *//; s/ *(.*//; s/:.*//; s/ *$//' | sed '/^$/d'; }
+# A relation field one entry a line, each a package or its alternatives, spaced alike.
+entries() { tr ',' '\n' | sed 's/[[:space:]]\{1,\}/ /g; s/^ //; s/ $//' | sed '/^$/d'; }
 depends=$(field Depends | names)
-recommends=$(field Recommends | names)
-# Whether a list names the package, or names one that depends on it: a transitional package
-# (fonts-liberation2 on Debian 13) or one that pulls a library in (qt6-wayland).
-names_or_pulls() {
-    local list=$1 pkg=$2 p
-    grep -qx -- "$pkg" <<<"$list" && return 0
-    for p in $list; do
-        dpkg-query -W -f='${Depends}\n' "$p" 2>/dev/null | names | grep -qx -- "$pkg" && return 0
-    done
-    return 1
+# Every installed package with what it depends on, for following Depends down: a
+# transitional package (fonts-liberation2 on Debian 13 and later) or one that pulls a
+# library in (qt6-wayland) reaches the package that holds the file.
+dpkg-query -W -f='${db:Status-Abbrev} ${Package} ${Pre-Depends}, ${Depends}\n' 2>/dev/null |
+    awk '$1 ~ /^.i/ { $1 = ""; sub(/^ /, ""); print }' >"$scratch/installed-depends"
+# Whether a package is installed in a version the alternative ("pkg" or "pkg (op version)")
+# accepts.
+accepts() {
+    local alt=$1 pkg version constraint
+    pkg=$(names <<<"$alt")
+    version=$(dpkg-query -W -f='${Version}' "$pkg" 2>/dev/null) || return 1
+    constraint=$(sed -n 's/.*(\(.*\)).*/\1/p' <<<"$alt")
+    # shellcheck disable=SC2086
+    [ -z "$constraint" ] || dpkg --compare-versions "$version" $constraint
 }
-in_depends() { names_or_pulls "$depends" "$1"; }
+# Whether the relation field given reaches the package: among the alternatives it names that
+# are installed in a version they accept, or what their installed dependencies lead to.
+reaches() {
+    local field=$1 pkg=$2 alt seeds=""
+    while IFS= read -r alt; do
+        accepts "$alt" && seeds="$seeds $(names <<<"$alt")"
+    done < <(tr ',|' '\n\n' <<<"$field" | sed '/^ *$/d')
+    awk -v seeds="$seeds" -v want="$pkg" '
+        { p = $1; $1 = ""; deps[p] = $0 }
+        END {
+            n = split(seeds, todo, " ")
+            for (i = 1; i <= n; i++) seen[todo[i]] = 1
+            for (i = 1; i <= n; i++) {
+                if (todo[i] == want) exit 0
+                m = split(deps[todo[i]], d, /[,|]/)
+                for (j = 1; j <= m; j++) {
+                    q = d[j]; sub(/^ +/, "", q); sub(/[ (:].*/, "", q)
+                    if (q != "" && !(q in seen)) { seen[q] = 1; todo[++n] = q }
+                }
+            }
+            exit 1
+        }' "$scratch/installed-depends"
+}
+in_depends() { reaches "$(field Depends)" "$1"; }
 
 # --- Contents ---------------------------------------------------------------------------
 dpkg-deb -c "$deb" >"$scratch/contents"
@@ -184,6 +213,10 @@ for lib in $needed; do
     file=$(awk -v l="$lib" '$1 == l && $2 == "=>" { print $3; exit }' <<<"$resolved")
     needs_depends "$lib" "$file"
 done
+# The packages of the linked libraries: dpkg-shlibdeps writes their Depends entries.
+library_packages=$(for lib in $needed; do
+    library_owner "$(awk -v l="$lib" '$1 == l && $2 == "=>" { print $3; exit }' <<<"$resolved")"
+done | sort -u)
 plugin=$(owner_of '*/qt6/plugins/platforms/libqxcb.so')
 if [ -z "$plugin" ]; then
     problems+=("no installed package holds the xcb platform plugin")
@@ -200,13 +233,30 @@ for face in "Liberation Sans" "Liberation Mono:bold:italic" "DejaVu Sans:oblique
 done
 check "Depends covers the font of every face the forms use" "${problems[@]}"
 
+# What Depends names by hand (all but the linked libraries' packages) must be what `make run`
+# installs, entry for entry: a package missing from the list would be missing from every
+# machine set up from it, and the tests there would run without it unnoticed.
+problems=()
+packages_txt=$(dirname "$0")/../tools/packages.txt
+if [ ! -f "$packages_txt" ]; then
+    problems+=("no $packages_txt")
+else
+    listed=$(sed 's/#.*//' "$packages_txt" | tr '\n' ',' | entries)
+    while IFS= read -r entry; do
+        grep -qxF -- "$(names <<<"$entry" | head -n 1)" <<<"$library_packages" && continue
+        grep -qxF -- "$entry" <<<"$listed" ||
+            problems+=("Depends has \"$entry\", which tools/packages.txt does not list as such")
+    done < <(field Depends | entries)
+fi
+check "tools/packages.txt lists every package Depends names" "${problems[@]}"
+
 # Qt's Wayland plugin is recommended: needed only where no X display exists.
 problems=()
 # Found by its file name pattern: libqwayland-generic.so up to Qt 6.9, libqwayland.so after.
 wayland=$(owner_of '*/qt6/plugins/platforms/libqwayland*.so')
 if [ -z "$wayland" ]; then
     problems+=("no installed package holds the Wayland platform plugin")
-elif ! names_or_pulls "$recommends" "$wayland"; then
+elif ! reaches "$(field Recommends)" "$wayland"; then
     problems+=("the Wayland platform plugin comes from $wayland, which Recommends does not name (Recommends: $(field Recommends))")
 fi
 grep -qx qt6-wayland <<<"$depends" &&
@@ -234,11 +284,12 @@ check "icons: each PNG has its directory's size; scalable is SVG" "${problems[@]
 desktop=$root/usr/share/applications/$id.desktop
 out=$(desktop-file-validate "$desktop" 2>&1)
 rc=$?
-# Hints are advice; errors and warnings are faults.
-if [ $rc -ne 0 ] || grep -qE ': (error|warning):' <<<"$out"; then
-    fail "desktop-file-validate" "$out"
+# Hints fail too: each is something a menu does wrong with the entry (two main categories
+# list the program twice).
+if [ $rc -ne 0 ] || [ -n "$out" ]; then
+    fail "desktop-file-validate says nothing" "$out"
 else
-    pass "desktop-file-validate${out:+ (${out##*: hint: })}"
+    pass "desktop-file-validate says nothing"
 fi
 
 key() { sed -n "s/^$1=//p" "$desktop" | head -n 1; }
@@ -249,9 +300,13 @@ problems=()
 [ "$(key Exec)" = veltrano ] || problems+=("Exec=$(key Exec)")
 [ "$(key Icon)" = "$id" ] || problems+=("Icon=$(key Icon), want the installed icon's name $id")
 [ "$(key Terminal)" = false ] || problems+=("Terminal=$(key Terminal)")
-for c in Education Science; do
-    tr ';' '\n' <<<"$(key Categories)" | grep -qx "$c" || problems+=("Categories lack $c")
-done
+# Software centres list the program by the metainfo's categories, menus by the entry's.
+categories=$(tr ';' '\n' <<<"$(key Categories)" | sed '/^$/d')
+listed=$(sed -n 's:.*<category>\(.*\)</category>.*:\1:p' \
+    "$root/usr/share/metainfo/$id.metainfo.xml")
+[ -n "$categories" ] || problems+=("no Categories")
+[ "$categories" = "$listed" ] ||
+    problems+=("Categories $(key Categories), metainfo $(tr '\n' ';' <<<"$listed")")
 [ -x "$root/usr/bin/$(key Exec)" ] || problems+=("Exec names no installed binary")
 check "menu entry starts the installed binary with the installed icon" "${problems[@]}"
 
@@ -302,14 +357,22 @@ grep -q '^Copyright: ' "$root/usr/share/doc/veltrano/copyright" 2>/dev/null ||
 check "manual page, changelog and copyright" "${problems[@]}"
 
 # --- lintian ----------------------------------------------------------------------------
-# Errors fail; warnings and infos are listed for whoever reads the log.
+# Errors and warnings fail, but one: lintian runs AppStream's check of the unpacked tree and
+# says only that it failed. The publisher has no web site, so AppStream 1.x warns that the
+# metainfo names no homepage; that warning is let through while it is the check's one
+# warning or error (AppStream's own infos aside). Infos are listed for whoever reads the log.
 lintian --no-tag-display-limit --display-info "$deb" >"$scratch/lintian" 2>&1
-errors=$(grep '^E: ' "$scratch/lintian")
-if [ -n "$errors" ]; then
-    mapfile -t lines <<<"$errors"
-    fail "lintian reports no error" "${lines[@]}"
+findings=$(grep -E '^[EW]: ' "$scratch/lintian")
+tree=$(appstreamcli validate-tree --no-net "$root" 2>&1)
+tree_findings=$(grep -E '^ *[EW]: ' <<<"$tree" | sed 's/^ *//')
+if [ "$tree_findings" = "W: $id:~: url-homepage-missing" ]; then
+    findings=$(grep -v ': appstream-metadata-validation-failed ' <<<"$findings")
+fi
+if [ -n "$findings" ]; then
+    mapfile -t lines <<<"$findings"
+    fail "lintian reports no error or warning" "${lines[@]}" ${tree_findings:+"AppStream: $tree_findings"}
 else
-    pass "lintian reports no error"
+    pass "lintian reports no error or warning"
 fi
 grep -E '^[WIP]: ' "$scratch/lintian" | sed 's/^/       /'
 

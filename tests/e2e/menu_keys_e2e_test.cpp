@@ -48,10 +48,13 @@ TEST_F(MenuKeys, F10DropsTheFirstMenuAndAltHighlightsTheTitlesFromTheKeyboard)
     const QRect below(file.left(), 45, 40, 30);  // where the File menu drops
     const QImage plain = top();
 
-    x.key("F10");
+    ASSERT_TRUE(x.key("F10"));
     QImage shot = waitForChange(plain, below);
     EXPECT_GT(changedPixels(shot, plain, below), 0) << "F10 dropped no menu";
+    // The first Esc closes the menu and leaves the menu bar active; a second
+    // one sent before the menu has gone reaches the closing menu, not the bar.
     x.key("Escape");
+    EXPECT_TRUE(XSession::waitFor([&] { return !x.menuOpen(); }, kPatience)) << x.describe();
     x.key("Escape");
     EXPECT_EQ(waitForSame(plain), plain) << "Esc left something drawn";
 

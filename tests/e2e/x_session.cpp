@@ -3,17 +3,21 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QThread>
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace veltrano::e2e {
 
@@ -311,7 +315,36 @@ void XSession::clickAt(int x, int y)
          {"mousemove", QString::number(x), QString::number(y), "mousedown", "1", "mouseup", "1"});
 }
 
-void XSession::key(const QString &keys) { tool(QStringLiteral("xdotool"), {"key", keys}); }
+bool XSession::key(const QString &keys) const
+{
+    // Pressed through XTest, each key on the keycode whose unmodified level
+    // is the key named, the modifiers named before it and nothing else.
+    // xdotool instead presses whatever modifiers it reads from the key's
+    // type as leading to that level: with xkeyboard-config 2.48 the type of
+    // F1 to F12 maps Alt to their first level too, and xdotool held Alt
+    // around a plain F10.
+    const DisplayPtr d(XOpenDisplay(display_.toLocal8Bit().constData()));
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (d == nullptr || !XTestQueryExtension(d.get(), &event, &error, &major, &minor))
+        return false;
+    std::vector<KeyCode> codes;
+    for (const QString &name : keys.split('+')) {
+        static const QHash<QString, QString> modifiers = {
+            {"alt", "Alt_L"}, {"ctrl", "Control_L"}, {"shift", "Shift_L"}, {"super", "Super_L"}};
+        const KeySym sym =
+            XStringToKeysym(modifiers.value(name.toLower(), name).toLatin1().constData());
+        const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(d.get(), sym);
+        if (code == 0 || XkbKeycodeToKeysym(d.get(), code, 0, 0) != sym)
+            return false;
+        codes.push_back(code);
+    }
+    for (const KeyCode code : codes)
+        XTestFakeKeyEvent(d.get(), code, True, CurrentTime);
+    for (auto code = codes.rbegin(); code != codes.rend(); ++code)
+        XTestFakeKeyEvent(d.get(), *code, False, CurrentTime);
+    XSync(d.get(), False);
+    return true;
+}
 
 void XSession::closeActiveWindow() { tool(QStringLiteral("wmctrl"), {"-c", ":ACTIVE:"}); }
 

@@ -76,7 +76,11 @@ public:
     void minimise(const QString &windowId);
 
     void clickAt(int x, int y);
-    void key(const QString &keys);
+    // Presses and releases a key, with any modifiers before it joined by
+    // "+" ("F10", "alt+F4"), as keysym names or alt, ctrl, shift, super.
+    // Exactly those keys are held, so the program sees the key with those
+    // modifiers alone. False when one has no keycode giving it unmodified.
+    bool key(const QString &keys) const;
     void closeWindow(const QString &windowId);  // the window manager's close request
     // The same for whichever window the window manager has active.
     void closeActiveWindow();

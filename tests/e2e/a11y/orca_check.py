@@ -7,9 +7,12 @@ a private session and accessibility bus, with a private home.
 
     python3 orca_check.py [--quote]
 
-checks that at each step Orca says exactly what is expected, in order;
-with --quote it also prints every line spoken at each step. The program is
-the one in $VELTRANO_BINARY.
+checks that at each step Orca says exactly what is expected, in order, in
+the words of the Orca release installed (`orca --version`) with the role
+names of the accessibility library installed; with --quote it also prints
+every line spoken at each step. A step whose words go wrong ends once Orca
+falls quiet, and the whole check within its own bound, printing what was
+said instead. The program is the one in $VELTRANO_BINARY.
 """
 
 import os
@@ -20,6 +23,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 import tty
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -61,13 +65,20 @@ OSCAR = (
 ECHOED_KEYS = {"space", "return", "tab"}
 
 
+# The check's own bound, from its start to its verdict, and the one on the
+# whole run around it: well inside the 150 s ctest allows, so that a check
+# whose words never come still ends on its own and says what was said.
+BOUND = 100
+RUN_BOUND = 130
+# How long one step waits for its words, and how long Orca must stay quiet
+# before a step whose words went wrong is taken as said in full.
+STEP_WAIT = 20
+QUIET = 1.0
+
+
 class Said:
-    """One utterance as expected, exactly, but for Orca's role words, which
-    differ between its releases: Orca 43 says "OK push button." where 48
-    says "OK button."; 43 ends a window's name and role said alone with a
-    full stop ("Cichlids dialog.") where 48 does not ("Cichlids dialog");
-    and 43 names the main window "Veltrano DR-2 frame." whenever it comes
-    back, where 48 leaves the role out after the first time."""
+    """One utterance as expected, exactly, as a pattern over the ways the
+    Orca release at hand may say it."""
 
     def __init__(self, text, pattern):
         self.text = text
@@ -80,16 +91,75 @@ class Said:
         return repr(self.text)
 
 
-def button(name):
-    return Said(f"{name} button.", re.escape(name) + r" (?:push )?button\.")
+class Wording:
+    """How one Orca release words a window or a button as it gets the
+    focus. The role words are the accessibility library's own names for
+    the roles (Atspi.role_get_name: at-spi2-core 2.46 names the push-button
+    role "push button", 2.56 on "button"); what differs between Orca
+    releases is the full stop after a button or after a window said without
+    its text, and when a window's role word is said at all:
+
+    - Orca 43 (Debian 12) says it for every window every time, with a stop:
+      "OK push button.", "Cichlids dialog.".
+    - Orca 48 (Debian 13) drops the stop after a window: "Cichlids dialog";
+      it has been heard to leave the role out of the main window when that
+      comes back, and to say it.
+    - Orca 51 (testing) drops the stop after a button too ("OK button"), and
+      says the role word only for a dialog that appears for the first time
+      after another window of the program: not for the program's first
+      window, nor for the main window, nor for a dialog that comes back.
+
+    A release newer than the newest known is taken to word things as that
+    one does, and the check says so."""
+
+    KNOWN = (43, 48, 51)
+
+    def __init__(self, orca_version):
+        major = int(re.search(r"(\d+)\.\d+", orca_version).group(1))
+        self.major = major
+        self.as_of = max([k for k in self.KNOWN if k <= major] or [self.KNOWN[0]])
+        self.button_role = Atspi.role_get_name(Atspi.Role.PUSH_BUTTON)
+        self.roles = {"frame": Atspi.role_get_name(Atspi.Role.FRAME),
+                      "dialog": Atspi.role_get_name(Atspi.Role.DIALOG)}
+
+    def __str__(self):
+        said = f"Orca {self.major}"
+        if self.as_of != self.major:
+            said += f", taken to word things as Orca {self.as_of} does"
+        return said
+
+    def button(self, name):
+        stop = "." if self.as_of < 51 else ""
+        text = f"{name} {self.button_role}{stop}"
+        return Said(text, re.escape(text))
+
+    def role_said(self, role, first, again):
+        """True, False, or None where the release may do either."""
+        if self.as_of < 48:
+            return True
+        if self.as_of < 51:
+            return None if role == "frame" and again else True
+        return role == "dialog" and not first and not again
+
+    def window(self, name, role, text=None, first=False, again=False):
+        said = self.role_said(role, first, again)
+        role = self.roles[role]
+        # As shown in a failure: the role word in brackets where it may be
+        # left out.
+        shown = name + {True: f" {role}", False: "", None: f" [{role}]"}[said]
+        word = {True: re.escape(" " + role), False: "",
+                None: f"(?:{re.escape(' ' + role)})?"}[said]
+        if text is not None:
+            return Said(f"{shown} {text}", re.escape(name) + word + " " + re.escape(text))
+        stop = "." if self.as_of < 48 else ""
+        return Said(shown + stop, re.escape(name) + word + re.escape(stop))
 
 
-def window(name, role, text=None, again=False):
-    if again:
-        return Said(f"{name} [{role}]", re.escape(name) + f"(?: {re.escape(role)}\\.?)?")
-    if text is None:
-        return Said(f"{name} {role}", re.escape(f"{name} {role}") + r"\.?")
-    return Said(f"{name} {role} {text}", re.escape(f"{name} {role} {text}"))
+def orca_version():
+    """What `orca --version` says, the first line: "43.1" on Debian 12,
+    "Orca version 51.1, AT-SPI2 version: 2.62.1" on testing."""
+    r = subprocess.run(["orca", "--version"], capture_output=True, text=True, timeout=60)
+    return (r.stdout.strip().splitlines() or [""])[0]
 
 
 def private_home(root):
@@ -156,15 +226,30 @@ class Speech:
         with self._lock:
             return list(self._said)
 
-    def until(self, last, timeout=20):
-        """What was said since the last call, key echoes left out, once
-        `last` has been said (or on time-out)."""
-        def new():
-            lines = [t for t in self.said()[self.seen:] if t.lower() not in ECHOED_KEYS]
-            return lines if any(last.matches(t) for t in lines) else None
-        lines = wait_for(new, timeout, step=0.05)
-        if lines is None:
-            lines = [t for t in self.said()[self.seen:] if t.lower() not in ECHOED_KEYS]
+    def step(self, expected, deadline):
+        """What was said since the last step, key echoes left out: once it
+        is `expected` in full, or once it cannot become that and Orca has
+        been quiet for a moment, so the rest is seen too, or at the
+        deadline."""
+        def heard():
+            return [t for t in self.said()[self.seen:] if t.lower() not in ECHOED_KEYS]
+
+        def wrong(lines):
+            return len(lines) > len(expected) or not all(
+                e.matches(t) for e, t in zip(expected, lines))
+
+        def settled():
+            lines = heard()
+            if not wrong(lines):
+                return len(lines) == len(expected)
+            # Quiet once nothing new has come for a moment.
+            if self._quiet_since is None or len(self.said()) != self._quiet_count:
+                self._quiet_since, self._quiet_count = time.monotonic(), len(self.said())
+            return time.monotonic() - self._quiet_since >= QUIET
+
+        self._quiet_since, self._quiet_count = None, 0
+        wait_for(settled, max(0, deadline - time.monotonic()), step=0.05)
+        lines = heard()
         self.seen = len(self.said())
         return lines
 
@@ -179,18 +264,23 @@ def menu_item(main_window, path):
 
 
 def check(root, quote):
+    deadline = time.monotonic() + BOUND
     binary = os.environ["VELTRANO_BINARY"]
     failures = []
     steps = []
+    wording = Wording(orca_version())
     log = open(os.path.join(root, "program.log"), "w+")
     try:
         with Session(binary, env=private_home(root)) as s:
             speech = Speech()
             s.spawn(["orca", "--debug-file", speech.path],
                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            if not speech.until(Said("Screen reader on.", r"Screen reader on\.?"), timeout=60):
-                failures.append("Orca did not start")
+            started = Said("Screen reader on.", r"Screen reader on\.?")
+            if not wait_for(lambda: any(started.matches(t) for t in speech.said()),
+                            min(60, deadline - time.monotonic()), step=0.05):
+                failures.append(f"{wording} did not start: it said {speech.said()}")
                 return failures
+            speech.seen = len(speech.said())
             main_window = []
 
             def past_notice():
@@ -212,6 +302,7 @@ def check(root, quote):
                         failures.append(f"back to {to}: not reached")
                 return go
 
+            window, button = wording.window, wording.button
             medium = "Medium Sized Cichlids (A-M)"
             eartheater = "Eartheater (Geophagus jurupari)"
             oscar = "Oscar (Astronotus ocellatus)"
@@ -219,7 +310,7 @@ def check(root, quote):
             # Each step, once the one before has been said in full.
             for name, act, expected in [
                     ("notice", lambda: s.start_program(stdout=log, stderr=log),
-                     [window("Disclaimer", "dialog", NOTICE)]),
+                     [window("Disclaimer", "dialog", NOTICE, first=True)]),
                     ("Form1", past_notice, [window(MAIN, "frame"), button("Cichlids")]),
                     ("cichlid selector", lambda: s.key("space"),
                      [window("Cichlids", "dialog"), button("South American")]),
@@ -231,14 +322,14 @@ def check(root, quote):
                     ("species page by keyboard", lambda: s.key("space"),
                      [window(eartheater, "dialog", EARTHEATER), button("Previous Menu")]),
                     ("back to the list", back(medium),
-                     [window(medium, "dialog", CLICK), button("Eartheater")]),
+                     [window(medium, "dialog", CLICK, again=True), button("Eartheater")]),
                     ("to the list's way back", tab, [button("Previous Menu")]),
                     ("back to the sizes", back("Size of Cichlid"),
-                     [window("Size of Cichlid", "dialog"), button("Medium")]),
+                     [window("Size of Cichlid", "dialog", again=True), button("Medium")]),
                     ("next size", tab, [button("Large")]),
                     ("to the sizes' way back", tab, [button("Previous Menu")]),
                     ("back to the cichlids", back("Cichlids"),
-                     [window("Cichlids", "dialog"), button("South American")]),
+                     [window("Cichlids", "dialog", again=True), button("South American")]),
                     ("next kind", tab, [button("African")]),
                     ("to the cichlids' way back", tab, [button("Previous Menu")]),
                     ("back to Form1", back(MAIN), home_again),
@@ -257,13 +348,20 @@ def check(root, quote):
                      [window("Large Sized Cichlids (N-Z)", "dialog", CLICK),
                       button("No species here yet")]),
             ]:
+                if time.monotonic() >= deadline:
+                    failures.append(f"{name} and the steps after it: not run, the check's "
+                                    f"{BOUND} s were up")
+                    break
                 act()
-                said = speech.until(expected[-1])
+                said = speech.step(expected, min(time.monotonic() + STEP_WAIT, deadline))
                 steps.append((name, said))
                 if len(said) != len(expected) or not all(
                         e.matches(t) for e, t in zip(expected, said)):
                     failures.append(f"{name}: expected {expected}, said {said}")
     finally:
+        if quote or failures:
+            print(f"== {wording}, role words {wording.roles['frame']!r}, "
+                  f"{wording.roles['dialog']!r}, {wording.button_role!r}")
         for name, lines in steps:
             if quote or failures:
                 print(f"== {name}")
@@ -303,7 +401,7 @@ def main():
         code, output = run_isolated(
             namespace + ["sh", "-c", inner, "sh", sys.executable, "-W", "ignore",
                          os.path.abspath(__file__), "--inside", root] + sys.argv[1:],
-            timeout=300)
+            timeout=RUN_BOUND)
     finally:
         shutil.rmtree(root, ignore_errors=True)
     # As the namespace's first process the session bus tool takes in every
@@ -311,7 +409,7 @@ def main():
     print("".join(line for line in output.splitlines(keepends=True)
                   if "ignoring unknown child process" not in line), end="")
     if code is None:
-        print("FAIL the check did not end in 300 s")
+        print(f"FAIL the check did not end in {RUN_BOUND} s")
     return 1 if code != 0 else 0
 
 
