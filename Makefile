@@ -74,10 +74,11 @@ test-debian13:
 
 # The random-input and resource tests at full size: 1,000,000 in-process
 # actions over four seeds, 10,000 rounds of every form, 20,000 actions end
-# to end. Long: tens of minutes.
+# to end, and 5,000 windows opened by every route under X (the Soak
+# configuration, which `make test` leaves out). Long: tens of minutes.
 soak: test-build
 	VELTRANO_RANDOM_ACTIONS=250000 VELTRANO_CYCLES=10000 VELTRANO_E2E_ACTIONS=20000 \
-	ctest --test-dir "$(TEST_DIR)" --output-on-failure -j $(JOBS) --timeout 14400 \
+	ctest --test-dir "$(TEST_DIR)" -C Soak --output-on-failure -j $(JOBS) --timeout 14400 \
 	  -R 'RandomInput|Resources'
 
 # Start-up and click-to-window against bare Qt programs under a private Xvfb

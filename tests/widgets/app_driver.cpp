@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -233,7 +232,7 @@ QMenu *openPopup()
 
 }  // namespace
 
-AppDriver &AppDriver::chooseMenu(std::string_view form, std::initializer_list<ControlId> path)
+AppDriver &AppDriver::chooseMenu(std::string_view form, std::span<const ControlId> path)
 {
     const std::string name(form);
     std::vector<std::string> captions;
