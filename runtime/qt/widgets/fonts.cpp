@@ -6,8 +6,12 @@
 #include <QString>
 #include <QtEndian>
 
+#include <fontconfig/fontconfig.h>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <string>
 
 namespace veltrano::qt {
 
@@ -27,15 +31,70 @@ int signedField(const QByteArray &table, int offset)
 // Each metric on its own in 64ths of a pixel, the rasteriser's unit, so the
 // lines fall on the rows they always have.
 double to64ths(double pixels) { return std::round(pixels * 64) / 64; }
+
+struct Substitution {
+    const char *named;      // by the forms
+    const char *installed;  // the family that draws it
+};
+
+// Liberation Sans has the widths the forms' spaced titles are made for; with
+// DejaVu Sans two of them wrap into the wrong lines.
+constexpr std::array kSubstitutions{
+    Substitution{"MS Sans Serif", "Liberation Sans"},
+    Substitution{"Courier New", "Liberation Mono"},
+    Substitution{"Lucida Sans", "DejaVu Sans"},
+};
+
+bool hasFamily(FcConfig *config, const char *family)
+{
+    FcPattern *pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(family));
+    FcObjectSet *objects = FcObjectSetBuild(FC_FILE, nullptr);
+    FcFontSet *found = FcFontList(config, pattern, objects);
+    const bool any = found != nullptr && found->nfont > 0;
+    if (found != nullptr)
+        FcFontSetDestroy(found);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    return any;
+}
+
 }  // namespace
+
+void useOnlyTheFormsFaces()
+{
+    // The desktop's configuration, loaded as fontconfig itself would load it
+    // (the user's own file included, or the one FONTCONFIG_FILE names), so
+    // that its rendering rules and aliases hold; after it, a rule that sets
+    // aside every face outside the families the forms are drawn in.
+    std::string rules = "<fontconfig><selectfont><acceptfont>";
+    for (const Substitution &s : kSubstitutions) {
+        // At the normal width: the condensed faces some families hold are
+        // never drawn.
+        rules += "<pattern><patelt name=\"family\"><string>";
+        rules += s.installed;
+        rules += "</string></patelt><patelt name=\"width\"><int>100</int></patelt></pattern>";
+    }
+    rules += "</acceptfont><rejectfont><pattern/></rejectfont></selectfont></fontconfig>";
+    FcConfig *config = FcConfigCreate();
+    bool ok = config != nullptr && FcConfigParseAndLoad(config, nullptr, FcTrue) &&
+              FcConfigParseAndLoadFromMemory(
+                  config, reinterpret_cast<const FcChar8 *>(rules.c_str()), FcTrue) &&
+              FcConfigBuildFonts(config);
+    // Missing one of them, the forms are drawn in whatever the desktop
+    // offers instead, so all of its faces stay.
+    for (const Substitution &s : kSubstitutions)
+        ok = ok && hasFamily(config, s.installed);
+    if (ok)
+        FcConfigSetCurrent(config);  // which holds a reference of its own
+    if (config != nullptr)
+        FcConfigDestroy(config);
+}
 
 void installFontSubstitutions()
 {
-    // Liberation Sans has the widths the forms' spaced titles are made for; with
-    // DejaVu Sans two of them wrap into the wrong lines.
-    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
-    QFont::insertSubstitution(QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"));
-    QFont::insertSubstitution(QStringLiteral("Lucida Sans"), QStringLiteral("DejaVu Sans"));
+    for (const Substitution &s : kSubstitutions)
+        QFont::insertSubstitution(QString::fromLatin1(s.named), QString::fromLatin1(s.installed));
 }
 
 QFont toQFont(const FontSpec &fontDef)
