@@ -107,7 +107,13 @@ void AppDriver::next()
             if (waitingSince_ < 0)
                 waitingSince_ = now;
             if (now - waitingSince_ > 5000) {
-                ADD_FAILURE() << "timed out waiting for " << e.what;
+                const QWidget *active = QApplication::activeWindow();
+                std::string stack;
+                for (const std::string_view f : manager_.stack())
+                    stack += std::string(f) + " ";
+                ADD_FAILURE() << "timed out waiting for " << e.what << "; the active window: "
+                              << (active ? active->windowTitle().toStdString() : "none")
+                              << ", the stack: " << stack;
                 failed_ = true;
                 abort();
                 return;

@@ -39,9 +39,10 @@ constexpr double kBytesPerWindow = 0.1 * 1024;
 
 struct Route {
     const FormDef *form;
-    const FormDef *target;
+    const FormDef *target;                // none: `form` is closed, and `beneath` is back on top
     const ControlDef *control = nullptr;  // or the menu items down to the command
     std::vector<ControlId> menuPath{};
+    const FormDef *beneath = nullptr;
 };
 
 bool findMenuPath(std::span<const MenuItemDef> items, std::string_view name,
@@ -77,7 +78,7 @@ void collect(const FormDef &form, std::vector<const FormDef *> &seen, std::vecto
         routes.push_back(route);
         if (std::find(seen.begin(), seen.end(), route.target) == seen.end())
             collect(*route.target, seen, routes);
-        routes.push_back({.form = route.target, .target = nullptr});
+        routes.push_back({.form = route.target, .target = nullptr, .beneath = &form});
     }
 }
 
