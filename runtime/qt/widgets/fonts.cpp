@@ -11,7 +11,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace veltrano::qt {
 
@@ -45,6 +48,14 @@ constexpr std::array kSubstitutions{
     Substitution{"Lucida Sans", "DejaVu Sans"},
 };
 
+// Where Debian's packages of those families put them (fonts-liberation2,
+// fonts-liberation, fonts-dejavu-core and -extra).
+constexpr std::array<std::string_view, 3> kPackagedFolders{
+    "/usr/share/fonts/truetype/liberation2",
+    "/usr/share/fonts/truetype/liberation",
+    "/usr/share/fonts/truetype/dejavu",
+};
+
 bool hasFamily(FcConfig *config, const char *family)
 {
     FcPattern *pattern = FcPatternCreate();
@@ -59,36 +70,68 @@ bool hasFamily(FcConfig *config, const char *family)
     return any;
 }
 
-}  // namespace
+std::string glob(std::string_view path) { return "<glob>" + std::string(path) + "</glob>"; }
 
-void useOnlyTheFormsFaces()
+// A rule setting aside every face outside the families the forms are drawn
+// in, at the normal width (the condensed faces some families hold are never
+// drawn); with `folders`, every folder and file outside them as well, which
+// fontconfig then does not even read the cache of.
+std::string selection(std::span<const std::string_view> folders)
 {
-    // The desktop's configuration, loaded as fontconfig itself would load it
-    // (the user's own file included, or the one FONTCONFIG_FILE names), so
-    // that its rendering rules and aliases hold; after it, a rule that sets
-    // aside every face outside the families the forms are drawn in.
-    std::string rules = "<fontconfig><selectfont><acceptfont>";
-    for (const Substitution &s : kSubstitutions) {
-        // At the normal width: the condensed faces some families hold are
-        // never drawn.
-        rules += "<pattern><patelt name=\"family\"><string>";
-        rules += s.installed;
-        rules += "</string></patelt><patelt name=\"width\"><int>100</int></patelt></pattern>";
+    std::string accept, reject = "<pattern/>";
+    for (const std::string_view folder : folders) {
+        // The folders above it, which fontconfig walks down from, alone.
+        for (std::size_t slash = folder.find('/', 1); slash != std::string_view::npos;
+             slash = folder.find('/', slash + 1))
+            accept += glob(folder.substr(0, slash));
+        accept += glob(std::string(folder) + "*");
     }
-    rules += "</acceptfont><rejectfont><pattern/></rejectfont></selectfont></fontconfig>";
+    if (!folders.empty())
+        reject += glob("*");
+    for (const Substitution &s : kSubstitutions) {
+        accept += "<pattern><patelt name=\"family\"><string>" + std::string(s.installed) +
+                  "</string></patelt><patelt name=\"width\"><int>100</int></patelt></pattern>";
+    }
+    return "<fontconfig><selectfont><acceptfont>" + accept + "</acceptfont><rejectfont>" + reject +
+           "</rejectfont></selectfont></fontconfig>";
+}
+
+// The desktop's configuration, loaded as fontconfig itself loads it (the
+// user's own file included, or the one FONTCONFIG_FILE names), so that its
+// rendering rules and aliases hold, with `rules` after it; nothing unless it
+// offers every family the forms are drawn in.
+FcConfig *desktopConfigurationWith(const std::string &rules)
+{
     FcConfig *config = FcConfigCreate();
     bool ok = config != nullptr && FcConfigParseAndLoad(config, nullptr, FcTrue) &&
               FcConfigParseAndLoadFromMemory(
                   config, reinterpret_cast<const FcChar8 *>(rules.c_str()), FcTrue) &&
               FcConfigBuildFonts(config);
-    // Missing one of them, the forms are drawn in whatever the desktop
-    // offers instead, so all of its faces stay.
     for (const Substitution &s : kSubstitutions)
         ok = ok && hasFamily(config, s.installed);
-    if (ok)
-        FcConfigSetCurrent(config);  // which holds a reference of its own
-    if (config != nullptr)
+    if (!ok && config != nullptr) {
         FcConfigDestroy(config);
+        return nullptr;
+    }
+    return config;
+}
+
+}  // namespace
+
+void useOnlyTheFormsFaces()
+{
+    // Fontconfig reads the cache of every folder it is given and weighs every
+    // face in it, so the folders Debian puts the families in come first; the
+    // faces of those families wherever they are installed otherwise. Missing
+    // one of them, the forms are drawn in whatever the desktop offers
+    // instead, so all of its faces stay.
+    FcConfig *config = desktopConfigurationWith(selection(kPackagedFolders));
+    if (config == nullptr)
+        config = desktopConfigurationWith(selection({}));
+    if (config == nullptr)
+        return;
+    FcConfigSetCurrent(config);  // which holds a reference of its own
+    FcConfigDestroy(config);
 }
 
 void installFontSubstitutions()
