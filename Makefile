@@ -80,7 +80,8 @@ test-debian-testing:
 
 # The random-input and resource tests at full size: 1,000,000 in-process
 # actions over four seeds, 10,000 rounds of every form, 20,000 actions end
-# to end. Long: tens of minutes.
+# to end, and 5,000 windows opened by every route under X (the Soak
+# configuration, which `make test` leaves out). Long: tens of minutes.
 soak: test-build
 	ctest --preset soak --test-dir "$(TEST_DIR)" -j $(JOBS)
 

@@ -45,6 +45,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -57,11 +58,10 @@ constexpr auto kQuiet = 20ms;  // no event for this long: the programs are idle
 constexpr auto kTimeout = 5s;
 constexpr int kFloorClicksPerRound = 3;
 constexpr double kTargetOverFloor = 1.10;
-// Resident memory after one walk of every window, as the program had it
-// before the idle preparation and the plugin-free icons (Qt 6.4, Debian 12):
-// the walk must end within a megabyte of it.
-constexpr double kWalkReferenceMegabytes = 32.3;
-constexpr double kWalkAllowanceMegabytes = 1.0;
+// Resident memory after one walk of every window, against the plain Qt
+// copies' after the same walk in the same run: what Qt and the fonts
+// installed cost falls on both alike.
+constexpr double kWalkOverCopies = 1.00;
 
 // Where the click of a row lands: a control of the form, or an item of its
 // menu bar reached through the titles and submenus on `menuPath` (the index
@@ -363,21 +363,26 @@ struct Memory {
     double peak = 0;
 };
 
+struct Memories {
+    Memory program{};
+    Memory copies{};
+};
+
 double megabytes(pid_t pid, std::string_view field)
 {
     return double(statusKilobytes(pid, field)) / 1024.0;
 }
 
-void reportMemory(const Memory &m)
+void reportMemory(const Memories &m)
 {
-    std::printf("Program memory (MB): resident after one walk of every window %.1f, after every "
-                "round %.1f, peak %.1f\n",
-                m.afterWalk, m.afterAll, m.peak);
-    const double over = m.afterWalk - kWalkReferenceMegabytes;
-    std::printf("  resident after one walk over the reference %.1f MB: %+.1f MB (target at most "
-                "%+.1f MB) %s\n",
-                kWalkReferenceMegabytes, over, kWalkAllowanceMegabytes,
-                m.afterWalk > 0 && over <= kWalkAllowanceMegabytes ? "met" : "MISSED");
+    for (const auto &[name, mem] : {std::pair{"Program", &m.program}, {"Copies", &m.copies}})
+        std::printf("%s memory (MB): resident after one walk of every window %.1f, after every "
+                    "round %.1f, peak %.1f\n",
+                    name, mem->afterWalk, mem->afterAll, mem->peak);
+    const double ratio = m.copies.afterWalk > 0 ? m.program.afterWalk / m.copies.afterWalk : 0;
+    std::printf("  resident after one walk, program over its copies: %.2fx (target at most "
+                "%.2fx) %s\n",
+                ratio, kWalkOverCopies, ratio > 0 && ratio <= kWalkOverCopies ? "met" : "MISSED");
 }
 
 // Every timed click of each row, and the first round's alone: the first time
@@ -505,7 +510,7 @@ int main(int argc, char **argv)
                          nanoseconds(a.drawn));
         return a.came;
     };
-    Memory memory;
+    Memories memory;
     std::string failure = missing ? missing : "";
     for (int r = 0; r < rounds && failure.empty(); ++r) {
         for (int i = 0; i < kFloorClicksPerRound && failure.empty(); ++i) {
@@ -555,12 +560,17 @@ int main(int argc, char **argv)
         }
         // Closed windows are deleted from the event loop: read once it is idle.
         probe.settle(kQuiet * 5, 2s);
-        if (failure.empty() && r == 0)
-            memory.afterWalk = megabytes(pid, "VmRSS");
+        if (failure.empty() && r == 0) {
+            memory.program.afterWalk = megabytes(pid, "VmRSS");
+            memory.copies.afterWalk = megabytes(copies->pid, "VmRSS");
+        }
     }
     if (failure.empty() && started) {
-        memory.afterAll = megabytes(pid, "VmRSS");
-        memory.peak = megabytes(pid, "VmHWM");
+        for (const auto &[p, mem] :
+             {std::pair{pid, &memory.program}, {copies->pid, &memory.copies}}) {
+            mem->afterAll = megabytes(p, "VmRSS");
+            mem->peak = megabytes(p, "VmHWM");
+        }
     }
     if (log != nullptr)
         std::fclose(log);

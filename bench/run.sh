@@ -143,8 +143,31 @@ if wants startup || wants clicks || wants split; then
     fi
     echo
     if wants startup; then
+        # A desktop's thousands of faces beside the machine's own: the
+        # desktop's configuration (the user's, or FONTCONFIG_FILE's) with
+        # Debian's Noto fonts added from a private folder, and fontconfig's
+        # cache of them kept there, ahead of the system's.
+        many=
+        fonts="$build/desktop-fonts"
+        if [ -d "$fonts/fonts" ]; then
+            many="$work/many-faces.conf"
+            cat >"$many" <<CONF
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <cachedir>$(cd "$fonts" && pwd)/cache</cachedir>
+  <include ignore_missing="yes">${FONTCONFIG_FILE:-/etc/fonts/fonts.conf}</include>
+  <dir>$(cd "$fonts/fonts" && pwd)</dir>
+</fontconfig>
+CONF
+            FONTCONFIG_FILE="$many" fc-cache "$fonts/fonts" >/dev/null 2>&1
+            echo "faces: the machine's $(fc-list | wc -l), the many-faces set's $(FONTCONFIG_FILE="$many" fc-list | wc -l)"
+        else
+            echo "many-faces part skipped: 'sh bench/desktop_fonts.sh $build' fetches Debian's"
+            echo "Noto fonts (about 2,500 faces) into $fonts, installing nothing"
+        fi
         before=$(cores_ticks)
-        "$bin/startup_bench" "$bin/qt_floor" "$program" 25 || status=1
+        "$bin/startup_bench" "$bin/qt_floor" "$program" 25 ${many:+"$many"} || status=1
         steal_note "$before"
         echo
     fi

@@ -5,10 +5,13 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern char **environ;
@@ -17,17 +20,42 @@ namespace veltrano::bench {
 
 namespace {
 
-pid_t spawn(const std::vector<std::string> &argv)
+// This process's environment with each NAME=value of `changes` in place of
+// the variable of that name.
+std::vector<std::string> environmentWith(const std::vector<std::string> &changes)
 {
-    std::vector<char *> args;
-    for (const std::string &a : argv)
-        args.push_back(const_cast<char *>(a.c_str()));
-    args.push_back(nullptr);
+    std::vector<std::string> out;
+    for (char **e = environ; *e != nullptr; ++e) {
+        const std::string_view entry(*e);
+        const bool replaced =
+            std::any_of(changes.begin(), changes.end(), [&](const std::string &c) {
+                const std::size_t name = c.find('=') + 1;
+                return entry.substr(0, name) == std::string_view(c).substr(0, name);
+            });
+        if (!replaced)
+            out.emplace_back(entry);
+    }
+    out.insert(out.end(), changes.begin(), changes.end());
+    return out;
+}
+
+std::vector<char *> pointers(const std::vector<std::string> &strings)
+{
+    std::vector<char *> out;
+    for (const std::string &s : strings)
+        out.push_back(const_cast<char *>(s.c_str()));
+    out.push_back(nullptr);
+    return out;
+}
+
+pid_t spawn(const std::vector<std::string> &argv, char **envp)
+{
+    std::vector<char *> args = pointers(argv);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp);
     posix_spawn_file_actions_destroy(&actions);
     return rc == 0 ? pid : 0;
 }
@@ -58,10 +86,14 @@ long statusKilobytes(pid_t pid, std::string_view field)
 }
 
 std::optional<StartUp> startUntilDrawn(XProbe &probe, const std::vector<std::string> &argv,
-                                       const std::string &title, Clock::duration timeout)
+                                       const std::string &title,
+                                       const std::vector<std::string> &environment,
+                                       Clock::duration timeout)
 {
+    const std::vector<std::string> variables = environmentWith(environment);
+    std::vector<char *> envp = pointers(variables);
     const Clock::time_point start = Clock::now();
-    StartUp s{.pid = spawn(argv)};
+    StartUp s{.pid = spawn(argv, envp.data())};
     if (s.pid == 0)
         return std::nullopt;
     const WatchedWindow *seen = nullptr;

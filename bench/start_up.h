@@ -22,9 +22,11 @@ struct StartUp {
 // it titled `title` is drawn. The process is frozen the moment the window is
 // seen, so its peak memory is read as it was then; it runs on afterwards.
 // Nothing if the process ends first, on time-out, or if the probe saw the
-// window only once it was mapped (the process killed).
+// window only once it was mapped (the process killed). Each NAME=value of
+// `environment` replaces that variable of this process's for it.
 std::optional<StartUp> startUntilDrawn(XProbe &probe, const std::vector<std::string> &argv,
                                        const std::string &title,
+                                       const std::vector<std::string> &environment = {},
                                        Clock::duration timeout = std::chrono::seconds(10));
 
 // A field of /proc/PID/status given in kB ("VmRSS", "VmHWM"); 0 if absent.

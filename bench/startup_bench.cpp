@@ -1,4 +1,4 @@
-// startup_bench FLOOR PROGRAM [ROUNDS]
+// startup_bench FLOOR PROGRAM [ROUNDS [FONTS_CONF]]
 //
 // Starts the floor, the floor with text, and the program by turns under one X
 // server, ROUNDS times each, and reports the time from start to the first
@@ -13,10 +13,14 @@
 // After each recorded start the program's notice is closed with the window
 // manager's close request, and the time until the main window is on screen
 // is reported too: what the program does after the notice shows up there.
+//
+// With FONTS_CONF, a fontconfig file that offers a desktop's thousands of
+// faces, the floor with text and the program are started with it as well,
+// in the same rounds, and judged against the floor with text there and
+// against the program's own start with the machine's fonts.
 #include "start_up.h"
 #include "stats.h"
 
-#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
@@ -33,7 +37,9 @@ struct Subject {
     const char *name;
     std::vector<std::string> argv;
     std::string title;
+    std::vector<std::string> environment{};
     std::string next{};  // the window the first one gives way to, if timed
+    std::string nextName{};
     std::vector<double> milliseconds{};
     std::vector<double> nextMilliseconds{};
     std::vector<double> megabytes{};
@@ -47,7 +53,7 @@ void runOnce(XProbe &probe, Subject &subject, bool keep)
     std::optional<StartUp> s;
     for (int attempt = 0; attempt < 2 && !s; ++attempt) {
         probe.settle(std::chrono::milliseconds(30), std::chrono::seconds(1));
-        s = startUntilDrawn(probe, subject.argv, subject.title);
+        s = startUntilDrawn(probe, subject.argv, subject.title, subject.environment);
     }
     if (!s) {
         ++subject.failures;
@@ -76,12 +82,12 @@ void runOnce(XProbe &probe, Subject &subject, bool keep)
 
 void printRow(const std::string &what, const Summary &s)
 {
-    std::printf("  %-30s %8.1f %8.1f %8.1f\n", what.c_str(), s.median, s.min, s.max);
+    std::printf("  %-36s %8.1f %8.1f %8.1f\n", what.c_str(), s.median, s.min, s.max);
 }
 
 void printVerdict(const char *what, double ratio, double target)
 {
-    std::printf("  %-44s %.2fx  (target at most %.2fx) %s\n", what, ratio, target,
+    std::printf("  %-50s %.2fx  (target at most %.2fx) %s\n", what, ratio, target,
                 ratio <= target ? "met" : "MISSED");
 }
 
@@ -90,23 +96,39 @@ void printVerdict(const char *what, double ratio, double target)
 int main(int argc, char **argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: startup_bench FLOOR PROGRAM [ROUNDS]\n");
+        std::fprintf(stderr, "usage: startup_bench FLOOR PROGRAM [ROUNDS [FONTS_CONF]]\n");
         return 2;
     }
     const int rounds = argc > 3 ? std::atoi(argv[3]) : 25;
+    const std::string manyFonts = argc > 4 ? argv[4] : "";
     XProbe probe;
     if (!probe.ok()) {
         std::fprintf(stderr, "startup_bench: %s\n", probe.error().c_str());
         return 1;
     }
-    std::array<Subject, 3> subjects{{
+    std::vector<Subject> subjects{
         {.name = "floor", .argv = {argv[1]}, .title = "Floor"},
         {.name = "floor with text", .argv = {argv[1], "--text"}, .title = "Floor"},
         {.name = "veltrano (notice)",
          .argv = {argv[2]},
          .title = "Disclaimer",
-         .next = "Veltrano DR-2"},
-    }};
+         .next = "Veltrano DR-2",
+         .nextName = "notice closed to Form1"},
+    };
+    if (!manyFonts.empty()) {
+        const std::vector<std::string> environment{"FONTCONFIG_FILE=" + manyFonts};
+        Subject text = subjects[1], program = subjects[2];
+        text.name = "floor with text, many faces";
+        program.name = "veltrano (notice), many faces";
+        program.nextName += ", many faces";
+        text.environment = program.environment = environment;
+        // Each start follows the one before it in the round, whose process
+        // is still being torn down: the program with many faces follows its
+        // start with the machine's, as that one follows the floor with text,
+        // and not the floor with text's heavier start with many faces.
+        subjects.push_back(program);
+        subjects.push_back(text);
+    }
 
     // One start of each first, unrecorded: the files are in the page cache
     // for every recorded one.
@@ -118,25 +140,34 @@ int main(int argc, char **argv)
     }
 
     std::printf("Start-up: from start to the first window on screen (%d rounds)\n", rounds);
-    std::printf("  %-30s %8s %8s %8s\n", "", "median", "min", "max");
+    std::printf("  %-36s %8s %8s %8s\n", "", "median", "min", "max");
     for (const Subject &s : subjects)
         printRow(std::string(s.name) + ", ms", summarize(s.milliseconds));
     for (const Subject &s : subjects)
         printRow(std::string(s.name) + ", peak RSS MB", summarize(s.megabytes));
-    printRow("notice closed to Form1, ms", summarize(subjects[2].nextMilliseconds));
-    const double floorTime = summarize(subjects[0].milliseconds).median;
-    const double floorMemory = summarize(subjects[0].megabytes).median;
-    const double textTime = summarize(subjects[1].milliseconds).median;
-    const double textMemory = summarize(subjects[1].megabytes).median;
-    const double time = summarize(subjects[2].milliseconds).median;
-    const double memory = summarize(subjects[2].megabytes).median;
-    std::printf("  floor with text over the floor: time %.2fx, peak RSS %.2fx\n",
-                textTime / floorTime, textMemory / floorMemory);
+    for (const Subject &s : subjects) {
+        if (!s.next.empty())
+            printRow(s.nextName + ", ms", summarize(s.nextMilliseconds));
+    }
+    const auto time = [&](std::size_t i) { return summarize(subjects[i].milliseconds).median; };
+    const auto memory = [&](std::size_t i) { return summarize(subjects[i].megabytes).median; };
+    std::printf("  floor with text over the floor: time %.2fx, peak RSS %.2fx\n", time(1) / time(0),
+                memory(1) / memory(0));
     std::printf("  ratios of medians:\n");
-    printVerdict("time, veltrano over the floor with text", time / textTime, 1.05);
-    printVerdict("time, veltrano over the floor", time / floorTime, 1.30);
-    printVerdict("peak RSS, veltrano over the floor with text", memory / textMemory, 1.03);
-    std::printf("  %-44s %.2fx\n", "peak RSS, veltrano over the floor", memory / floorMemory);
+    printVerdict("time, veltrano over the floor with text", time(2) / time(1), 1.05);
+    printVerdict("time, veltrano over the floor", time(2) / time(0), 1.30);
+    printVerdict("peak RSS, veltrano over the floor with text", memory(2) / memory(1), 1.03);
+    std::printf("  %-50s %.2fx\n", "peak RSS, veltrano over the floor", memory(2) / memory(0));
+    if (!manyFonts.empty()) {
+        // Qt's cost grows with every face offered; the program's must not.
+        const std::size_t program = 3, text = 4;  // as pushed above
+        printVerdict("many faces: time, veltrano over the floor with text",
+                     time(program) / time(text), 0.75);
+        printVerdict("many faces: time, veltrano over its own with the machine's",
+                     time(program) / time(2), 1.10);
+        printVerdict("many faces: peak RSS, veltrano over the floor with text",
+                     memory(program) / memory(text), 1.00);
+    }
     bool complete = true;
     for (const Subject &s : subjects) {
         if (s.failures > 0)

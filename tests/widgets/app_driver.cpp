@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -108,7 +107,13 @@ void AppDriver::next()
             if (waitingSince_ < 0)
                 waitingSince_ = now;
             if (now - waitingSince_ > 5000) {
-                ADD_FAILURE() << "timed out waiting for " << e.what;
+                const QWidget *active = QApplication::activeWindow();
+                std::string stack;
+                for (const std::string_view f : manager_.stack())
+                    stack += std::string(f) + " ";
+                ADD_FAILURE() << "timed out waiting for " << e.what << "; the active window: "
+                              << (active ? active->windowTitle().toStdString() : "none")
+                              << ", the stack: " << stack;
                 failed_ = true;
                 abort();
                 return;
@@ -233,7 +238,7 @@ QMenu *openPopup()
 
 }  // namespace
 
-AppDriver &AppDriver::chooseMenu(std::string_view form, std::initializer_list<ControlId> path)
+AppDriver &AppDriver::chooseMenu(std::string_view form, std::span<const ControlId> path)
 {
     const std::string name(form);
     std::vector<std::string> captions;

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <functional>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,7 +50,11 @@ public:
     void closeRequest(std::string_view form);
 
     // Menu choice as clicks: the menu bar title, then each item down the path.
-    AppDriver &chooseMenu(std::string_view form, std::initializer_list<ControlId> path);
+    AppDriver &chooseMenu(std::string_view form, std::span<const ControlId> path);
+    AppDriver &chooseMenu(std::string_view form, std::initializer_list<ControlId> path)
+    {
+        return chooseMenu(form, std::span(path.begin(), path.size()));
+    }
 
     // What the user sees.
     qt::FormWindow *window(std::string_view form) const;

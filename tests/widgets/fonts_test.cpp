@@ -7,7 +7,10 @@
 
 #include <QByteArray>
 #include <QFont>
+#include <QFontDatabase>
 #include <QFontInfo>
+#include <QImage>
+#include <QPainter>
 #include <QRawFont>
 #include <QString>
 #include <QStringList>
@@ -77,6 +80,48 @@ TEST(Fonts, EveryFaceTheFormsUseIsInstalledInTheStyleTheyUseIt)
         EXPECT_EQ(weightClass >= 700, font.bold()) << raw.styleName().toStdString();
         EXPECT_EQ(widthClass, 5) << raw.styleName().toStdString();
     }
+}
+
+// Qt lists and sorts every face it is given, which with a desktop's
+// thousands costs more than the rest of the start: it is given only the
+// families the forms are drawn in.
+TEST(Fonts, QtIsGivenTheFamiliesTheFormsAreDrawnInAndNoOthers)
+{
+    // Qt's names for the desktop's choice of each kind of face.
+    QStringList mapped{QStringLiteral("Sans Serif"), QStringLiteral("Serif"),
+                       QStringLiteral("Monospace")};
+    for (const QFont &font : fontsTheFormsUse())
+        mapped << QFont::substitute(font.family());
+    const QStringList families = QFontDatabase::families();
+    EXPECT_FALSE(families.isEmpty());
+    for (const QString &family : families)
+        EXPECT_TRUE(mapped.contains(family, Qt::CaseInsensitive)) << family.toStdString();
+}
+
+// The desktop's rules for how text is drawn still hold with only the forms'
+// families given to Qt: run with a configuration that turns antialiasing
+// off (VELTRANO_FONT_RULES=aliased), the text has no shades of grey.
+TEST(Fonts, TheDesktopsRulesForDrawingTextStillHold)
+{
+    if (qEnvironmentVariable("VELTRANO_FONT_RULES") != QLatin1String("aliased"))
+        GTEST_SKIP() << "needs the configuration that turns antialiasing off";
+    QImage image(240, 40, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(qt::defaultFont());
+    painter.setPen(Qt::black);
+    painter.drawText(4, 28, QStringLiteral("Dwarf cichlids"));
+    painter.end();
+    int black = 0, grey = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb px = image.pixel(x, y);
+            black += px == qRgb(0, 0, 0);
+            grey += px != qRgb(0, 0, 0) && px != qRgb(255, 255, 255);
+        }
+    }
+    EXPECT_GT(black, 50);
+    EXPECT_EQ(grey, 0);
 }
 
 }  // namespace

@@ -3,8 +3,11 @@
 // set stays put.
 #include "app_driver.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
 #include <QtCore/private/qhooks_p.h>
 
 #include "no_events.h"
@@ -107,6 +110,63 @@ TEST(Resources, EveryFormOpenedAndClosedManyTimesLeavesNothingBehind)
 #endif
     ws.destroy(form1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The first item of `menu`, at any depth, that opens a submenu.
+QAction *firstSubmenuItem(QMenu &menu)
+{
+    for (QAction *a : menu.actions()) {
+        if (a->menu() != nullptr)
+            return a;
+    }
+    return nullptr;
+}
+
+// Each window builds its menus anew, and a highlighted item that opens a
+// submenu is painted again whenever the highlight comes back to it. The
+// style caches the drawn arrow; neither new windows nor repaints may add to
+// that cache once it holds what the menus look like.
+TEST(Resources, HighlightedSubmenuItemsPaintedInManyWindowsAddNothing)
+{
+    NoEvents events;
+    qt::QtWindowSystem ws;
+    ws.setListener(&events);
+    auto paintWindow = [&] {
+        const WindowHandle h = ws.build(*catalogue().find("Form1"));
+        ws.show(h);
+        QMenuBar *bar = ws.window(h)->menuBar();
+        ASSERT_NE(bar, nullptr);
+        for (QAction *title : bar->actions()) {
+            QMenu *menu = title->menu();
+            QAction *item = menu ? firstSubmenuItem(*menu) : nullptr;
+            if (item == nullptr)
+                continue;
+            menu->popup(QPoint(0, 0));
+            for (int i = 0; i < 5; ++i) {
+                menu->setActiveAction(i % 2 == 0 ? item : nullptr);
+                (void)menu->grab();
+            }
+            menu->hide();
+        }
+        ws.destroy(h);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    // The platform's and Qt's own tables of windows grow for the first
+    // hundred or so; what the menus would add is far more.
+    for (int i = 0; i < 100; ++i)
+        paintWindow();
+    const long before = heapInUseKb();
+    const int windows = 200;
+    for (int i = 0; i < windows && !testing::Test::HasFatalFailure(); ++i)
+        paintWindow();
+    const long grown = heapInUseKb() - before;
+    std::cout << windows << " windows' menus painted highlighted: heap in use grew " << grown
+              << " kB\n";
+#if !defined(__SANITIZE_ADDRESS__)
+    // An arrow a paint is a few hundred bytes: hundreds of kilobytes here.
+    EXPECT_LT(grown, 64);
+#endif
 }
 
 }  // namespace

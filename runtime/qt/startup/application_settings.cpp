@@ -24,6 +24,7 @@ void configureApplication(const Catalogue &catalogue)
     // desktop that offers a global menu. Refused here, before any window is
     // built, no menu bar asks the session bus for a global-menu registrar.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+    useOnlyTheFormsFaces();
     installFontSubstitutions();
     setDefaultFont(catalogue.defaultFont);
     setIconResources(catalogue.icons);

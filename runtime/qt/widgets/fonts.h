@@ -8,6 +8,13 @@
 
 namespace veltrano::qt {
 
+// Qt lists and sorts every face the desktop has when it first needs one,
+// which on a desktop of thousands of faces costs more than all the rest of
+// the start. The forms are drawn in three families only: this leaves Qt those
+// alone, under the desktop's own font configuration. Call before anything
+// asks Qt for a font.
+void useOnlyTheFormsFaces();
+
 // Call once before any widget exists.
 void installFontSubstitutions();
 

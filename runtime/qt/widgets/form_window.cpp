@@ -5,6 +5,7 @@
 #include "runtime/qt/widgets/assets.h"
 #include "runtime/qt/widgets/label_view.h"
 #include "runtime/qt/widgets/menu_bar.h"
+#include "runtime/qt/widgets/palettes.h"
 #include "runtime/qt/widgets/picture_view.h"
 #include "runtime/qt/widgets/push_button.h"
 #include "runtime/qt/widgets/units.h"
@@ -16,6 +17,7 @@
 #include <QMenuBar>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QStyleOptionMenuItem>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -67,6 +69,34 @@ private:
     bool modal() const { return widget()->windowModality() != Qt::NonModal; }
 };
 
+// The style caches each submenu arrow it draws under the key of the
+// palette it is drawn with. Every window builds its menus anew, each with a
+// palette of its own, and to draw the arrow of a highlighted item the style
+// sets the highlighted text colour into a copy of the palette, which gives
+// the copy a new key on every paint: the cache then grew by an arrow per
+// paint, up to its limit of megabytes. One palette for all menus, and for a
+// highlighted item one that has that colour set already, keep the keys, and
+// the arrows cached, the same on every paint of every window.
+class FormMenu final : public QMenu {
+public:
+    using QMenu::QMenu;
+
+protected:
+    void initStyleOption(QStyleOptionMenuItem *option, const QAction *action) const override
+    {
+        QMenu::initStyleOption(option, action);
+        const bool highlighted =
+            (option->state & QStyle::State_Selected) && (option->state & QStyle::State_Enabled);
+        if (highlighted && option->menuItemType == QStyleOptionMenuItem::SubMenu) {
+            for (const QPalette::ColorGroup g :
+                 {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+                option->palette.setColor(g, QPalette::WindowText,
+                                         option->palette.color(g, QPalette::HighlightedText));
+        }
+        option->palette = sharedPalette(option->palette);
+    }
+};
+
 }  // namespace
 
 FormWindow::FormWindow(const FormDef &def, WindowHandle handle, WindowEvents &events)
@@ -115,7 +145,7 @@ void FormWindow::buildMenu(QMenu *parent, const MenuItemDef &item)
         // Marked a form's before its items go in (see markBlocked); parented
         // with the popup flags it was made with, which setParent alone would
         // reset.
-        auto *menu = new QMenu(caption);
+        auto *menu = new FormMenu(caption);
         markBlocked(*menu, false);
         QWidget *owner = parent ? static_cast<QWidget *>(parent) : menuBar_;
         menu->setParent(owner, menu->windowFlags());

@@ -2,6 +2,7 @@
 
 #include "runtime/qt/widgets/accessibility.h"
 #include "runtime/qt/widgets/fonts.h"
+#include "runtime/qt/widgets/palettes.h"
 #include "runtime/qt/widgets/units.h"
 #include "runtime/text_layout.h"
 
@@ -18,7 +19,6 @@
 
 #include <cstddef>
 #include <string_view>
-#include <vector>
 
 namespace veltrano::qt {
 
@@ -156,25 +156,6 @@ void PushButton::keyPressEvent(QKeyEvent *event)
     }
     QPushButton::keyPressEvent(event);
 }
-
-namespace {
-
-// Every widget's palette is a copy with a key of its own, and the style
-// caches drawn button faces by that key: with each button's own palette the
-// cache filled up with faces that could never be used again. Buttons of one
-// colour therefore draw with one shared palette.
-QPalette sharedPalette(const QPalette &own)
-{
-    static std::vector<QPalette> shared;
-    for (const QPalette &p : shared) {
-        if (p == own)
-            return p;
-    }
-    shared.push_back(own);
-    return shared.back();
-}
-
-}  // namespace
 
 // Two rings inside the frame, black outside white: whatever the face, one of
 // them stands out from it, and a plain black and white ring does not look
