@@ -6,6 +6,9 @@
 // follows the peer in the address list, the program uses that bus.
 #include "stand_ins.h"
 
+#include <QLibraryInfo>
+#include <QVersionNumber>
+
 #include <string>
 #include <string_view>
 
@@ -165,12 +168,19 @@ TEST_P(HostileBuses, NoticeThenFormOneAndExitWithNothingLeft)
             << peer.said().join(", ").toStdString();
     } else if (b.thenWorking) {
         // Qt connects to the working entry it is handed alone, besides the
-        // look at it (Qt 6.4's bridge then stays off, as with that bus given
-        // outright).
+        // look at it. Qt 6.4's bridge then stays off, as with that bus given
+        // outright; from 6.8 on it joins.
         const QString hello = QStringLiteral("saw org.freedesktop.DBus.Hello");
         EXPECT_TRUE(XSession::waitFor([&] { return peer.said().count(hello) >= 2; }, kPatience))
             << "Qt did not connect to the working accessibility bus: "
             << peer.said().join(", ").toStdString();
+        if (QLibraryInfo::version() >= QVersionNumber(6, 8)) {
+            EXPECT_TRUE(XSession::waitFor(
+                [&] { return peer.asked(QStringLiteral("org.a11y.atspi.Socket.Embed")); },
+                kPatience))
+                << "the program did not join the working accessibility bus: "
+                << peer.said().join(", ").toStdString();
+        }
     }
 
     const MeasuredStart compared =
