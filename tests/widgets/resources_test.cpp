@@ -164,8 +164,10 @@ TEST(Resources, HighlightedSubmenuItemsPaintedInManyWindowsAddNothing)
     std::cout << windows << " windows' menus painted highlighted: heap in use grew " << grown
               << " kB\n";
 #if !defined(__SANITIZE_ADDRESS__)
-    // An arrow a paint is a few hundred bytes: hundreds of kilobytes here.
-    EXPECT_LT(grown, 64);
+    // An arrow a paint is a few hundred bytes: about 750 kB here. Without it
+    // the growth is 20 kB on Qt 6.4 and up to 72 kB on 6.8, whose own tables
+    // settle later.
+    EXPECT_LT(grown, 200);
 #endif
 }
 
