@@ -3,6 +3,7 @@
 #pragma once
 
 #include "e2e_support.h"
+#include "proc_status.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -158,18 +159,6 @@ inline int openDescriptors(qint64 pid)
                    .size());
 }
 
-inline qint64 peakResidentKb(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').front().toLongLong();
-    }
-    return -1;
-}
-
 // Starts the program with `env` (AT_SPI_BUS_ADDRESS unset unless given),
 // measures it and ends it; failures are reported as they happen.
 inline MeasuredStart measuredStart(XSession &x, const QProcessEnvironment &env)
@@ -187,7 +176,10 @@ inline MeasuredStart measuredStart(XSession &x, const QProcessEnvironment &env)
     const qint64 pid = x.program().processId();
     passNoticeAndExit(x, [&] {
         m.descriptors = openDescriptors(pid);
-        m.peakKb = peakResidentKb(pid);
+        m.peakKb = testing_support::statusKb(QString::number(pid), "VmHWM");
+        // A count or a peak that could not be read would compare as equal.
+        EXPECT_GT(m.descriptors, 0);
+        EXPECT_GT(m.peakKb, 0);
     });
     m.exitedNormally = !testing::Test::HasFatalFailure() && x.program().exitCode() == 0 &&
                        x.program().exitStatus() == QProcess::NormalExit;

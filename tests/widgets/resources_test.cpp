@@ -11,6 +11,7 @@
 #include <QtCore/private/qhooks_p.h>
 
 #include "no_events.h"
+#include "proc_status.h"
 
 #include <gtest/gtest.h>
 
@@ -34,14 +35,7 @@ long heapInUseKb() { return long(mallinfo2().uordblks / 1024); }
 long residentKb()
 {
     malloc_trim(0);
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').front().toLong();
-    }
-    return -1;
+    return long(statusKb(QStringLiteral("self"), "VmRSS"));
 }
 
 int cycles()
