@@ -32,7 +32,7 @@ int main(int, char **)
     char *qtArgv[] = {programName, nullptr};
     QApplication app(qtArgc, qtArgv);
     veltrano::qt::platformStarted();
-    services.settle();
+    services.handAccessibilityBusToQt();
 
     const veltrano::Catalogue &catalogue = veltrano::catalogue();
     veltrano::qt::configureApplication(catalogue);

@@ -1,11 +1,13 @@
-// The start-up's look at the desktop's buses, timed as the program makes it:
-// on the session bus and accessibility bus of this process's environment
-// (run.sh starts both, with accessibility on, inside dbus-run-session).
-// The session side is what the start waits on; the accessibility side runs
-// while Qt makes its application object.
+// The start-up's look at the desktop's buses, timed as the program makes it,
+// its process started, asked and ended: on the session bus and
+// accessibility bus of this process's environment (run.sh starts both,
+// with accessibility on, inside dbus-run-session). The session side is what
+// the start waits on; the accessibility side runs while Qt makes its
+// application object.
 //
 //   bus_check_bench [ROUNDS]
-#include "runtime/qt/startup/desktop_buses.h"
+#include "runtime/bus_check/addresses.h"
+#include "runtime/bus_check/look.h"
 
 #include <algorithm>
 #include <chrono>
@@ -16,9 +18,8 @@
 
 namespace {
 
-using veltrano::qt::AccessibilityBus;
-using veltrano::qt::BusCheck;
-using Clock = BusCheck::Clock;
+namespace bus_check = veltrano::bus_check;
+using Clock = bus_check::Clock;
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -50,16 +51,18 @@ int main(int argc, char **argv)
     int joined = 0;
     for (int i = 0; i < rounds; ++i) {
         const auto start = Clock::now();
-        BusCheck check(session, "", start + std::chrono::milliseconds(200),
-                       start + std::chrono::milliseconds(500));
+        bus_check::Look look({bus_check::checkableEntries(session), "",
+                              start + std::chrono::milliseconds(200),
+                              start + std::chrono::milliseconds(500)});
+        const bool found = look.sessionBus().has_value();
         const auto checked = Clock::now();
-        const AccessibilityBus a11y = check.accessibility();
+        const bus_check::AccessibilityVerdict a11y = look.accessibility();
         const auto end = Clock::now();
-        if (check.sessionBus().empty()) {
+        if (!found) {
             std::fprintf(stderr, "bus_check_bench: the session bus did not answer\n");
             return 1;
         }
-        joined += a11y.verdict == AccessibilityBus::Verdict::LeaveToQt ? 1 : 0;
+        joined += a11y.kind == bus_check::Accessibility::Only ? 1 : 0;
         sessionSide.push_back(ms(checked - start));
         whole.push_back(ms(end - start));
     }

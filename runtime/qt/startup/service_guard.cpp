@@ -1,19 +1,26 @@
 #include "runtime/qt/startup/service_guard.h"
 
+#include "runtime/bus_check/addresses.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QVersionNumber>
 #include <QtGlobal>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
-#include <memory>
+#include <optional>
 
 namespace veltrano::qt {
 
 namespace {
+
+using bus_check::Accessibility;
 
 // The session side of the check. Working buses answer all of it within a
 // millisecond, and on a loaded machine that keeps them from running for a
@@ -42,9 +49,28 @@ bool privateFolder(const char *path)
            st.st_uid == ::getuid() && (st.st_mode & 07777) == 0700;
 }
 
+// The session bus's address list as libdbus would find it.
+std::string sessionList()
+{
+    const QByteArray given = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    return given.isEmpty() ? bus_check::runtimeFolderBus(qgetenv("XDG_RUNTIME_DIR").toStdString())
+                           : given.toStdString();
+}
+
+bus_check::Question question(const std::vector<std::string> &session,
+                             const QByteArray &accessibility)
+{
+    const auto start = bus_check::Clock::now();
+    return {session, accessibility.toStdString(), start + kSessionDeadline,
+            start + kAccessibilityDeadline};
+}
+
 }  // namespace
 
 ServiceGuard::ServiceGuard()
+    : givenAccessibility_(qgetenv("AT_SPI_BUS_ADDRESS")),
+      sessionEntries_(bus_check::checkableEntries(sessionList())),
+      look_(question(sessionEntries_, givenAccessibility_))
 {
     // The program draws with Fusion, its own palette and fonts on every
     // desktop, so a desktop's platform theme adds nothing; and the gtk3,
@@ -55,26 +81,17 @@ ServiceGuard::ServiceGuard()
     QGuiApplication::setDesktopSettingsAware(false);
     qunsetenv("QT_QPA_PLATFORMTHEME");
 
-    const QByteArray runtimeDir = qgetenv("XDG_RUNTIME_DIR");
-    QByteArray session = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-    if (session.isEmpty())
-        session = QByteArray::fromStdString(runtimeFolderBus(runtimeDir.toStdString()));
-    const QByteArray a11y = qgetenv("AT_SPI_BUS_ADDRESS");
-    const auto start = std::chrono::steady_clock::now();
-    check_ = std::make_unique<BusCheck>(session.toStdString(), a11y.toStdString(),
-                                        start + kSessionDeadline, start + kAccessibilityDeadline);
     // Qt connects to the session bus as the application object is made
     // (6.8) or for its AT-SPI bridge on the first accessibility update, and
     // libdbus waits on authentication and Hello without a time-out, trying
     // a list's entries in order. It gets the one entry that answered, or
     // one where none can listen, which also keeps libdbus from starting a
     // bus of its own for the program (autolaunch).
-    qputenv("DBUS_SESSION_BUS_ADDRESS", check_->sessionBus().empty()
-                                            ? QByteArray(kNoBus)
-                                            : QByteArray::fromStdString(check_->sessionBus()));
-    // Empty, Qt takes it as unset; set now, settle() only replaces its
-    // value, which frees no string another thread could be reading.
-    if (a11y.isEmpty())
+    const std::optional<std::size_t> session = look_.sessionBus();
+    qputenv("DBUS_SESSION_BUS_ADDRESS",
+            session ? QByteArray::fromStdString(sessionEntries_.at(*session)) : QByteArray(kNoBus));
+    // Empty, Qt takes it as unset.
+    if (givenAccessibility_.isEmpty())
         qputenv("AT_SPI_BUS_ADDRESS", "");
 
     // Qt looks in the runtime directory for a sandbox's marker while it
@@ -82,6 +99,7 @@ ServiceGuard::ServiceGuard()
     // folder in the temporary directory. The program writes no files: it
     // gives Qt the login session's runtime directory, or else the home
     // folder where that is private, in which Qt only looks.
+    const QByteArray runtimeDir = qgetenv("XDG_RUNTIME_DIR");
     if (!privateFolder(runtimeDir.constData())) {
         const QByteArray login = "/run/user/" + QByteArray::number(::geteuid());
         const QByteArray home = QDir::homePath().toLocal8Bit();
@@ -90,34 +108,38 @@ ServiceGuard::ServiceGuard()
         else if (privateFolder(home.constData()))
             qputenv("XDG_RUNTIME_DIR", home);
     }
-
-    // A plain thread: std::async's shared state would tie the program to
-    // the dynamic loader's thread-local storage for this alone.
-    accessibilityCheck_ = std::thread([this] { accessibility_ = check_->accessibility(); });
 }
 
-ServiceGuard::~ServiceGuard()
+void ServiceGuard::handAccessibilityBusToQt()
 {
-    if (accessibilityCheck_.joinable())
-        accessibilityCheck_.join();
-}
-
-void ServiceGuard::settle()
-{
-    // Bounded: the check gives up at its own deadline.
-    if (accessibilityCheck_.joinable())
-        accessibilityCheck_.join();
-    switch (accessibility_.verdict) {
-    case AccessibilityBus::Verdict::LeaveToQt:
+    bus_check::AccessibilityVerdict v = look_.accessibility();
+    // A bus named outright is one of that list's entries, or none.
+    if (!givenAccessibility_.isEmpty() &&
+        (v.kind == Accessibility::Only || v.kind == Accessibility::Found)) {
+        const auto given = bus_check::checkableEntries(givenAccessibility_.toStdString());
+        if (std::find(given.begin(), given.end(), v.address) == given.end())
+            v = {};
+    }
+    switch (v.kind) {
+    case Accessibility::Off:
         return;
-    case AccessibilityBus::Verdict::Use:
-        // Given a bus outright, the bridge goes to it and asks the session bus
-        // nothing: it never tries the entries nobody checked. (Qt 6.4's
-        // bridge then connects but does not turn on, so there the program
-        // stays off the bus rather than wait for ever on such a list.)
-        qputenv("AT_SPI_BUS_ADDRESS", QByteArray::fromStdString(accessibility_.address));
+    case Accessibility::Only:
+        // Named outright, the bridge goes there by itself. Found through the
+        // session bus, the bridge would ask it again whether accessibility
+        // is on and where, synchronously, with no bound of the program's;
+        // from Qt 6.8 on, the bus handed outright takes those questions
+        // away. Qt 6.4's bridge, given a bus outright, connects but never
+        // turns on, so there the questions stay Qt's.
+        if (givenAccessibility_.isEmpty() && QLibraryInfo::version() >= QVersionNumber(6, 8))
+            qputenv("AT_SPI_BUS_ADDRESS", QByteArray::fromStdString(v.address));
         return;
-    case AccessibilityBus::Verdict::None:
+    case Accessibility::Found:
+        // Given the one bus that answered, the bridge goes to it and never
+        // tries the entries nobody checked. (Qt 6.4's bridge then stays off
+        // rather than wait for ever on such a list.)
+        qputenv("AT_SPI_BUS_ADDRESS", QByteArray::fromStdString(v.address));
+        return;
+    case Accessibility::Silent:
         // Qt's bridge waits 25 s on each status property and on the
         // registry, and forever on a silent accessibility socket; there is
         // no switch to turn it off. On an address where no bus can listen

@@ -1,32 +1,35 @@
 // The desktop's services kept from holding up the start.
 #pragma once
 
-#include "runtime/qt/startup/desktop_buses.h"
+#include "runtime/bus_check/look.h"
 
-#include <memory>
-#include <thread>
+#include <QByteArray>
+
+#include <string>
+#include <vector>
 
 namespace veltrano::qt {
 
 // Keeps Qt away from the desktop services it would wait on without a
 // time-out, and from making a runtime folder of its own, through this
-// process's environment. Made before the application object, which may
-// connect to the session bus: that is checked here, and Qt is handed only
-// an address that answered. The accessibility side, which Qt asks only on
-// the first accessibility update, is checked while the application object
-// is made; settle() is called after that and before the first window.
+// process's environment. Made before the application object and before any
+// thread: it starts the look at the desktop's buses in a process of its
+// own and waits for the session verdict, since Qt may connect to the
+// session bus as the application object is made; Qt is handed only an
+// address that answered. The accessibility verdict, which Qt needs only at
+// the first accessibility update, comes while the application object is
+// made: handAccessibilityBusToQt() takes it, after that and before the
+// first window, and ends the look.
 class ServiceGuard {
 public:
     ServiceGuard();
-    ~ServiceGuard();
-    ServiceGuard(const ServiceGuard &) = delete;
-    ServiceGuard &operator=(const ServiceGuard &) = delete;
-    void settle();
+    void handAccessibilityBusToQt();
 
 private:
-    std::unique_ptr<BusCheck> check_;
-    std::thread accessibilityCheck_;
-    AccessibilityBus accessibility_;
+    // Declared before the look, which starts from them.
+    QByteArray givenAccessibility_;
+    std::vector<std::string> sessionEntries_;
+    bus_check::Look look_;
 };
 
 }  // namespace veltrano::qt

@@ -1,63 +1,27 @@
-#include "runtime/qt/startup/desktop_buses.h"
+#include "runtime/bus_check/conversation.h"
 
+#include "runtime/bus_check/addresses.h"
+#include "runtime/bus_check/report.h"
+
+#include <dbus/dbus.h>
 #include <systemd/sd-bus.h>
 
 #include <poll.h>
-#include <sys/stat.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <deque>
-#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
 #include <utility>
 
-namespace veltrano::qt {
-
-std::vector<std::string> checkableEntries(std::string_view list)
-{
-    // Values escape every ';' they hold, so the list splits at each one.
-    std::vector<std::string> out;
-    for (;;) {
-        const std::size_t end = list.find(';');
-        const std::string_view entry = list.substr(0, end);
-        if (entry.starts_with("unix:") || entry.starts_with("tcp:"))
-            out.emplace_back(entry);
-        if (end == std::string_view::npos)
-            return out;
-        list.remove_prefix(end + 1);
-    }
-}
-
-std::string runtimeFolderBus(std::string_view runtimeFolder)
-{
-    if (runtimeFolder.empty())
-        return {};
-    const std::string path = std::string(runtimeFolder) + "/bus";
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != ::getuid())
-        return {};
-    std::string address = "unix:path=";
-    for (const char c : path) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte >= '0' && byte <= '9') || ((byte | 0x20) >= 'a' && (byte | 0x20) <= 'z') ||
-            std::string_view("-_/.\\*").find(c) != std::string_view::npos) {
-            address += c;
-        } else {
-            static constexpr char kDigits[] = "0123456789abcdef";
-            address += '%';
-            address += kDigits[byte >> 4];
-            address += kDigits[byte & 0xF];
-        }
-    }
-    return address;
-}
+namespace veltrano::bus_check {
 
 namespace {
-
-using Clock = BusCheck::Clock;
 
 constexpr const char *kBusName = "org.freedesktop.DBus";
 constexpr const char *kBusPath = "/org/freedesktop/DBus";
@@ -66,8 +30,8 @@ constexpr const char *kA11yPath = "/org/a11y/bus";
 constexpr const char *kProperties = "org.freedesktop.DBus.Properties";
 constexpr const char *kStatus = "org.a11y.Status";
 
-// Longer than any deadline of the check, so that the library never gives
-// up on a call by itself: how late is too late is the deadline's to say.
+// Longer than any deadline of the look, so that the library never gives up
+// on a call by itself: how late is too late is the deadline's to say.
 constexpr std::uint64_t kCallTimeoutUs = 30'000'000;
 
 struct CloseBus {
@@ -77,22 +41,22 @@ struct UnrefMessage {
     void operator()(sd_bus_message *m) const { sd_bus_message_unref(m); }
 };
 
-}  // namespace
-
-// The answer to one call: a reply or an error from the peer, read as it
-// comes. The library's own word that none will come (the connection ended)
-// is no answer. An error, or a reply of another signature than `signature`,
-// holds no value: for a status property that is false, as Qt's bridge
-// takes it.
+// The answer to one call, read as it comes. An error from the peer is an
+// answer: for a status property it means false, as Qt's bridge takes it,
+// and to a Ping it says no registry runs yet. A reply of another signature
+// than the one asked for, or one that cannot be read, is what no working
+// bus sends: the bus counts as not working. The library's own word that
+// no answer will come (the connection ended) is no answer.
 struct Answer {
     explicit Answer(const char *replySignature) : signature(replySignature) {}
     const char *signature;  // "v": a variant holding a boolean
-    bool settled = false, answered = false, truth = false;
+    bool settled = false, answered = false, wrong = false, truth = false;
     std::string text;  // empty: none
 };
 
-// A client connection to one address entry, started on construction;
-// nothing on it ever blocks.
+// A client connection to one address entry through sd-bus, started on
+// construction; nothing on it ever blocks but a tcp: entry's name look-up,
+// which the look's deadline ends with it.
 class Link {
 public:
     explicit Link(std::string address) : address_(std::move(address))
@@ -102,7 +66,7 @@ public:
             bus_.reset(bus);
         // As a bus client it sends Hello first and counts as ready only once
         // that is answered. The filter leaves every call from the peer
-        // unanswered, so nothing a peer sends makes the check write, or read
+        // unanswered, so nothing a peer sends makes the look write, or read
         // a file (the library answers GetMachineId from /etc/machine-id).
         // Descriptors stay negotiated, as the library sets it, and a
         // message's are closed with it: libsystemd 252 aborts on a peer that
@@ -119,7 +83,7 @@ public:
 
     // Queues a call, `types` and `args` as sd_bus_message_append takes
     // them; its answer fills in as the link is processed. No bus may start
-    // a service for the check: one it started might be the very service
+    // a service for the look: one it started might be the very service
     // that never answers.
     template <class... Args>
     const Answer &call(const char *replySignature, const char *destination, const char *path,
@@ -139,8 +103,8 @@ public:
         return answer;
     }
 
-    // Handles what has arrived, one message at a time, stopping at the
-    // deadline however fast the peer sends.
+    // Handles what has arrived. One call into the library may read for as
+    // long as a peer keeps sending; the deadline ends the whole process.
     void process(Clock::time_point deadline)
     {
         while (bus_ != nullptr && Clock::now() < deadline) {
@@ -169,23 +133,46 @@ public:
         return true;
     }
 
+    void fail()
+    {
+        bus_.reset();
+        for (Answer &a : answers_)
+            a.settled = true;
+    }
+
 private:
     static int replied(sd_bus_message *m, void *userdata, sd_bus_error *)
     {
         Answer &a = *static_cast<Answer *>(userdata);
         a.settled = true;
         a.answered = !sd_bus_message_is_method_error(m, SD_BUS_ERROR_NO_REPLY);
-        if (!a.answered || sd_bus_message_is_method_error(m, nullptr) ||
-            sd_bus_message_has_signature(m, a.signature) <= 0)
+        if (!a.answered || sd_bus_message_is_method_error(m, nullptr))
             return 0;
         int truth = 0;
         const char *text = nullptr;
-        if (*a.signature == 'v' && sd_bus_message_read(m, "v", "b", &truth) > 0)
-            a.truth = truth != 0;
-        else if (*a.signature == 'b' && sd_bus_message_read(m, "b", &truth) > 0)
-            a.truth = truth != 0;
-        else if (*a.signature == 's' && sd_bus_message_read(m, "s", &text) > 0)
-            a.text = text;
+        bool read = false;
+        if (sd_bus_message_has_signature(m, a.signature) > 0) {
+            switch (*a.signature) {
+            case 'v':
+                read = sd_bus_message_read(m, "v", "b", &truth) > 0;
+                break;
+            case 'b':
+                read = sd_bus_message_read(m, "b", &truth) > 0;
+                break;
+            case 's':
+                read = sd_bus_message_read(m, "s", &text) > 0;
+                break;
+            default:
+                read = true;
+                break;
+            }
+        }
+        a.wrong = !read;
+        a.truth = truth != 0;
+        // No more of a list is ever tried than its first bytes, so no more
+        // is kept.
+        if (text != nullptr)
+            a.text.assign(text, ::strnlen(text, kMaxListBytes + 1));
         return 0;
     }
 
@@ -195,20 +182,11 @@ private:
         return sd_bus_message_get_type(m, &type) >= 0 && type == SD_BUS_MESSAGE_METHOD_CALL;
     }
 
-    void fail()
-    {
-        bus_.reset();
-        for (Answer &a : answers_)
-            a.settled = true;
-    }
-
     std::string address_;
     // Stable in place: the library holds pointers to them until the bus goes.
     std::deque<Answer> answers_;
     std::unique_ptr<sd_bus, CloseBus> bus_;
 };
-
-namespace {
 
 std::uint64_t monotonicUs()
 {
@@ -219,8 +197,8 @@ std::uint64_t monotonicUs()
 
 // Processes `links` until `done()` holds, every link has failed, or the
 // deadline passes. An interrupted wait is only waited again.
-void drive(const std::vector<Link *> &links, Clock::time_point deadline,
-           const std::function<bool()> &done)
+template <class Done>
+void drive(const std::vector<Link *> &links, Clock::time_point deadline, const Done &done)
 {
     for (;;) {
         for (Link *link : links)
@@ -247,39 +225,70 @@ void drive(const std::vector<Link *> &links, Clock::time_point deadline,
     }
 }
 
+// Whether libdbus, the library beneath Qt's own D-Bus client, gets through
+// authentication and Hello on `address`. It speaks them its own way: it
+// names its identity at once and waits for OK, where sd-bus offers an empty
+// DATA step unasked. A bus that asks libdbus for a step it never takes
+// would hold Qt for ever; here the deadline ends it.
+bool libdbusGetsThrough(const std::string &address)
+{
+    DBusError error;
+    dbus_error_init(&error);
+    DBusConnection *c = dbus_connection_open_private(address.c_str(), &error);
+    const bool through = c != nullptr && dbus_bus_register(c, &error);
+    dbus_error_free(&error);
+    if (c != nullptr) {
+        dbus_connection_close(c);
+        dbus_connection_unref(c);
+    }
+    return through;
+}
+
 // A connection to one entry, and the answer that says it works.
 struct Entry {
     std::unique_ptr<Link> link;
     const Answer *proof;
 };
 
+bool failed(const Entry &e)
+{
+    return e.link->failed() || (e.proof->settled && (!e.proof->answered || e.proof->wrong));
+}
+
+bool answered(const Entry &e)
+{
+    return e.link->ready() && e.proof->answered && !e.proof->wrong;
+}
+
 // The first entry in the list's order whose link is ready and whose proof
-// came, once every entry before it has failed or the deadline has passed;
-// null: none.
+// came, once every entry before it has failed or the deadline has passed,
+// and which libdbus gets through to as well; null: none.
 Entry *firstAnswering(std::vector<Entry> &entries, Clock::time_point deadline)
 {
-    const auto failed = [](const Entry &e) {
-        return e.link->failed() || (e.proof->settled && !e.proof->answered);
-    };
-    const auto answered = [](const Entry &e) { return e.link->ready() && e.proof->answered; };
     std::vector<Link *> links;
     for (Entry &e : entries)
         links.push_back(e.link.get());
-    drive(links, deadline, [&] {
-        const auto first = std::find_if_not(entries.begin(), entries.end(), failed);
-        return first == entries.end() || answered(*first);
-    });
-    const auto found = std::find_if(entries.begin(), entries.end(), answered);
-    return found != entries.end() ? &*found : nullptr;
+    for (;;) {
+        drive(links, deadline, [&] {
+            const auto first = std::find_if_not(entries.begin(), entries.end(), failed);
+            return first == entries.end() || answered(*first);
+        });
+        const auto found = std::find_if(entries.begin(), entries.end(), answered);
+        if (found == entries.end())
+            return nullptr;
+        if (libdbusGetsThrough(found->link->address()))
+            return &*found;
+        found->link->fail();
+    }
 }
 
-// The accessibility bus: it authenticated and answered Hello, and the
-// registry on it answered a Ping, or the bus said none runs yet (Qt's
-// bridge then starts one through the bus).
-AccessibilityBus accessibilityBus(const std::string &addressList, Clock::time_point deadline)
+// The accessibility bus among `list`'s entries: it authenticated and
+// answered Hello, and the registry on it answered a Ping, or the bus said
+// none runs yet (Qt's bridge then starts one through the bus).
+AccessibilityVerdict accessibilityBus(const std::string &list, Clock::time_point deadline)
 {
     std::vector<Entry> entries;
-    for (std::string &address : checkableEntries(addressList)) {
+    for (std::string &address : checkableEntries(list)) {
         auto link = std::make_unique<Link>(std::move(address));
         const Answer *ping = &link->call("", "org.a11y.atspi.Registry", "/org/a11y/atspi/registry",
                                          "org.freedesktop.DBus.Peer", "Ping");
@@ -287,66 +296,60 @@ AccessibilityBus accessibilityBus(const std::string &addressList, Clock::time_po
     }
     const Entry *found = firstAnswering(entries, deadline);
     if (found == nullptr)
-        return {AccessibilityBus::Verdict::None, {}};
-    // Qt's bridge goes to the same address by itself; only a list that
-    // names more than the entry that answered needs to be narrowed.
-    if (found->link->address() == addressList)
         return {};
-    return {AccessibilityBus::Verdict::Use, found->link->address()};
+    const std::string &address = found->link->address();
+    return {address == list ? Accessibility::Only : Accessibility::Found, address};
 }
 
 }  // namespace
 
-BusCheck::BusCheck(const std::string &sessionAddress, std::string accessibilityAddress,
-                   Clock::time_point sessionDeadline, Clock::time_point accessibilityDeadline)
-    : accessibilityAddress_(std::move(accessibilityAddress)),
-      accessibilityDeadline_(accessibilityDeadline)
+void converse(const Question &q, const std::function<void(const std::string &)> &say)
 {
     std::vector<Entry> entries;
-    for (std::string &address : checkableEntries(sessionAddress)) {
-        auto link = std::make_unique<Link>(std::move(address));
+    for (const std::string &address : q.session) {
+        auto link = std::make_unique<Link>(address);
         const Answer *owner =
             &link->call("b", kBusName, kBusPath, kBusName, "NameHasOwner", "s", kA11yName);
         entries.push_back({std::move(link), owner});
     }
-    Entry *found = firstAnswering(entries, sessionDeadline);
-    if (found == nullptr)
-        return;
-    Link &link = *found->link;
-    sessionBus_ = link.address();
+    Entry *found = firstAnswering(entries, q.sessionDeadline);
+    say(sessionLine(found == nullptr
+                        ? std::nullopt
+                        : std::optional<std::size_t>(std::size_t(found - entries.data()))));
+
     // Qt's bridge goes straight to an accessibility bus named outright and
-    // asks the session bus nothing about accessibility. Otherwise the status
-    // is asked now, of org.a11y.Bus where it has an owner, and answered
-    // while Qt starts.
-    if (!accessibilityAddress_.empty() || !found->proof->truth)
+    // asks the session bus nothing about accessibility.
+    if (!q.accessibility.empty()) {
+        say(accessibilityLine(accessibilityBus(q.accessibility, q.accessibilityDeadline)));
         return;
-    enabled_ =
-        &link.call("v", kA11yName, kA11yPath, kProperties, "Get", "ss", kStatus, "IsEnabled");
-    reader_ = &link.call("v", kA11yName, kA11yPath, kProperties, "Get", "ss", kStatus,
-                         "ScreenReaderEnabled");
-    address_ = &link.call("s", kA11yName, kA11yPath, kA11yName, "GetAddress");
-    session_ = std::move(found->link);
-}
-
-BusCheck::~BusCheck() = default;
-
-AccessibilityBus BusCheck::accessibility()
-{
-    if (!accessibilityAddress_.empty())
-        return accessibilityBus(accessibilityAddress_, accessibilityDeadline_);
-    if (session_ == nullptr)
-        return {};
+    }
+    if (found == nullptr || !found->proof->truth) {
+        say(accessibilityLine({Accessibility::Off, {}}));
+        return;
+    }
+    Link &session = *found->link;
+    const Answer &enabled =
+        session.call("v", kA11yName, kA11yPath, kProperties, "Get", "ss", kStatus, "IsEnabled");
+    const Answer &reader = session.call("v", kA11yName, kA11yPath, kProperties, "Get", "ss",
+                                        kStatus, "ScreenReaderEnabled");
+    const Answer &address = session.call("s", kA11yName, kA11yPath, kA11yName, "GetAddress");
     // Qt's bridge joins the accessibility bus once either property is true;
     // until then that bus cannot hold it up, and its address is not needed.
-    const auto on = [&] { return enabled_->truth || reader_->truth; };
-    drive({session_.get()}, accessibilityDeadline_,
-          [&] { return enabled_->settled && reader_->settled && (address_->settled || !on()); });
-    const bool silent = !enabled_->answered || !reader_->answered, enabled = on();
-    const std::string address = address_->text;
-    session_.reset();
-    if (silent || (enabled && address.empty()))
-        return {AccessibilityBus::Verdict::None, {}};
-    return enabled ? accessibilityBus(address, accessibilityDeadline_) : AccessibilityBus{};
+    const auto on = [&] { return enabled.truth || reader.truth; };
+    drive({&session}, q.accessibilityDeadline,
+          [&] { return enabled.settled && reader.settled && (address.settled || !on()); });
+    const bool silent = !enabled.answered || !reader.answered || enabled.wrong || reader.wrong;
+    if (silent || (on() && (address.wrong || address.text.empty()))) {
+        say(accessibilityLine({}));
+        return;
+    }
+    if (!on()) {
+        say(accessibilityLine({Accessibility::Off, {}}));
+        return;
+    }
+    const std::string list = address.text;
+    entries.clear();
+    say(accessibilityLine(accessibilityBus(list, q.accessibilityDeadline)));
 }
 
-}  // namespace veltrano::qt
+}  // namespace veltrano::bus_check
