@@ -116,6 +116,13 @@ AccessibilityVerdict Look::accessibility()
 {
     if (!asked_)
         return {Accessibility::Off, {}};
+    // Without a session verdict there is no session bus to find the
+    // accessibility bus through, and a look that did not get past the
+    // session side in time is not going to.
+    if (!report_.session && question_.accessibility.empty()) {
+        end();
+        return {};
+    }
     readUntil(question_.accessibilityDeadline + kSayingTime,
               [&] { return report_.accessibility.has_value(); });
     end();

@@ -30,6 +30,9 @@ BUS_CONFIG = """<busconfig>
   <type>session</type>
   <listen>unix:tmpdir=/tmp</listen>
   <auth>EXTERNAL</auth>
+  <!-- The largest message D-Bus allows, not the daemon's 32 MiB, so that
+       an address list as long as a message may be reaches the program. -->
+  <limit name="max_message_size">134217728</limit>
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
     <allow eavesdrop="true"/>
@@ -255,6 +258,15 @@ def build(case, stack):
         a11y_bus = stack.bus()
         stack.monitor(a11y_bus, "org.a11y.atspi.Socket")
         accessibility(stack, session, a11y_bus)
+    elif case == "reader-silent":
+        a11y_with_registry(stack, session, False, None)
+    elif case == "address-silent-off":
+        stack.service(session, A11Y, {"IsEnabled": status(False),
+                                      "ScreenReaderEnabled": status(False)})
+    elif case == "two-sessions":
+        # The first bus, stalled by "stall-a11y", answers after the second.
+        stack.stalled = 0
+        env["DBUS_SESSION_BUS_ADDRESS"] = session + ";" + stack.bus()
     elif case == "slow-a11y":
         stack.stalled = len(stack.processes)
         a11y_with_registry(stack, session)

@@ -6,11 +6,20 @@
 // follows the peer in the address list, the program uses that bus.
 #include "stand_ins.h"
 
+#include <QElapsedTimer>
 #include <QLibraryInfo>
 #include <QVersionNumber>
 
+#include <pthread.h>
+#include <sched.h>
+
+#include <atomic>
+#include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 namespace veltrano::e2e {
 namespace {
@@ -22,94 +31,152 @@ enum class Place {
     GetAddress,  // org.a11y.Bus's answer, accessibility on
 };
 
-struct HostileBus {
+// Places as a set.
+enum : unsigned {
+    kSession = 1u << unsigned(Place::Session),
+    kAtSpi = 1u << unsigned(Place::AtSpi),
+    kGet = 1u << unsigned(Place::GetAddress),
+    kEverywhere = kSession | kAtSpi | kGet,
+};
+
+// One way of speaking D-Bus wrongly, tried at each of `places`; at each of
+// `thenWorking` also with a working bus after it in the same list.
+struct Peer {
     const char *name;
     const char *peer;  // the case of hostile_peer.py
-    Place place;
-    bool thenWorking = false;  // a working bus listed after the peer
+    unsigned places = kEverywhere;
+    unsigned thenWorking = 0;
+    // Floods, which are run once more with the program pinned to one busy
+    // processor.
+    bool flood = false;
 };
 
-// The peers nobody connects to: a command, and listeners whose backlog is
-// full.
-bool neverReached(const HostileBus &b)
+const Peer kPeers[] = {
+    // What one message says of itself.
+    {"BodyLengthLies", "body-length-lies"},
+    {"BodyLengthAllOnes", "body-length-all-ones"},
+    {"FieldsLengthLies", "fields-length-lies"},
+    {"FieldsLengthAllOnes", "fields-length-all-ones"},
+    {"StringLengthLies", "string-length-lies"},
+    {"ArrayLengthAllOnes", "array-length-all-ones"},
+    {"WrongEndianness", "wrong-endianness"},
+    {"WrongVersion", "wrong-version"},
+    {"UnterminatedString", "unterminated-string"},
+    {"UnterminatedHeaderString", "unterminated-header-string"},
+    {"DeepVariantBody", "deep-variant-body"},
+    {"DeepVariantHeaderField", "deep-variant-header-field"},
+    // Answers no working bus gives: a deeply nested variant to every call,
+    // and one answer of 127 MiB.
+    {"DeepVariantReply", "deep-variant-reply"},
+    {"HugeAnswerAfterHello", "huge-answer"},
+    // Authentication.
+    {"EndlessAuthenticationLine", "endless-auth-line"},
+    {"Rejected", "rejected"},
+    {"BadGuid", "bad-guid"},
+    {"UnaskedAgreeUnixFd", "unasked-agree-unix-fd"},
+    // A DATA step that sd-bus takes unasked and libdbus, under Qt, never.
+    {"DataStepInAuthentication", "data-step"},
+    // Replies nobody asked for, and more than anyone can read.
+    {"WrongSerials", "wrong-serials"},
+    {"EndlessWrongSerials", "endless-wrong-serials", kEverywhere, 0, true},
+    {"FloodFromWriters", "flood", kEverywhere, 0, true},
+    {"FloodFromOneWriter", "flood-one-writer", kEverywhere, 0, true},
+    {"MalformedFloodFromWriters", "malformed-flood", kEverywhere, 0, true},
+    {"DescriptorsAttached", "descriptors"},
+    {"DescriptorsOnEveryMessage", "descriptors-on-every-message", kEverywhere, 0, true},
+    // Answers a byte at a time, done just past the deadline, or never.
+    {"TrickledPastTheDeadline", "trickle"},
+    {"EndlessTrickle", "endless-trickle"},
+    // A list of 16 and of 127 MiB of entries nobody listens at.
+    {"Entries16MiB", "many-entries-16mb", kGet},
+    {"Entries127MiB", "many-entries-127mb", kGet},
+    // Transports that never answer, alone and before a working bus.
+    {"SilentTcp", "tcp-silent", kEverywhere, kEverywhere},
+    {"DroppingTcp", "tcp-drop", kEverywhere, kEverywhere},
+    {"TcpBacklogFull", "tcp-full-backlog", kEverywhere, kEverywhere},
+    {"UnixBacklogFull", "unix-full-backlog", kEverywhere, kEverywhere},
+    {"Command", "unixexec", kEverywhere, kEverywhere},
+};
+
+struct HostileBus {
+    std::string name;
+    const Peer *peer;
+    Place place;
+    bool thenWorking = false;
+    bool pinned = false;  // the program on one processor beside two busy loops
+};
+
+// Every peer at every one of its places, alone and before a working bus,
+// and the floods again pinned.
+std::vector<HostileBus> hostileBuses()
 {
-    const std::string peer = b.peer;
-    return peer == "unixexec" || peer.ends_with("full-backlog");
+    static constexpr const char *kSuffix[] = {"", "OnAccessibilityBus", "OnAccessibilityBusGiven"};
+    std::vector<HostileBus> rows;
+    for (const Peer &p : kPeers) {
+        for (const Place place : {Place::Session, Place::AtSpi, Place::GetAddress}) {
+            const unsigned bit = 1u << unsigned(place);
+            const std::string suffix = kSuffix[int(place)];
+            if ((p.places & bit) != 0)
+                rows.push_back({p.name + suffix, &p, place});
+            if ((p.thenWorking & bit) != 0)
+                rows.push_back({p.name + std::string("ThenWorking") + suffix, &p, place, true});
+            if (p.flood && (p.places & bit) != 0)
+                rows.push_back({p.name + suffix + "PinnedBesideBusyLoops", &p, place, false, true});
+        }
+    }
+    return rows;
 }
 
-constexpr Place kSession = Place::Session, kAtSpi = Place::AtSpi, kGet = Place::GetAddress;
+// The peers nobody connects to: a command, listeners whose backlog is
+// full, and lists of entries where nothing listens.
+bool neverReached(const HostileBus &b)
+{
+    const std::string peer = b.peer->peer;
+    return peer == "unixexec" || peer.ends_with("full-backlog") || peer.starts_with("many-entries");
+}
 
-const HostileBus kHostileBuses[] = {
-    // What one message says of itself.
-    {"BodyLengthLies", "body-length-lies", kSession},
-    {"BodyLengthAllOnes", "body-length-all-ones", kSession},
-    {"BodyLengthAllOnesOnAccessibilityBus", "body-length-all-ones", kAtSpi},
-    {"BodyLengthAllOnesOnAccessibilityBusGiven", "body-length-all-ones", kGet},
-    {"FieldsLengthLies", "fields-length-lies", kSession},
-    {"FieldsLengthAllOnes", "fields-length-all-ones", kSession},
-    {"StringLengthLies", "string-length-lies", kSession},
-    {"ArrayLengthAllOnes", "array-length-all-ones", kSession},
-    {"WrongEndianness", "wrong-endianness", kSession},
-    {"WrongVersion", "wrong-version", kSession},
-    {"UnterminatedString", "unterminated-string", kSession},
-    {"UnterminatedHeaderString", "unterminated-header-string", kSession},
-    {"DeepVariantBody", "deep-variant-body", kSession},
-    {"DeepVariantBodyOnAccessibilityBusGiven", "deep-variant-body", kGet},
-    {"DeepVariantHeaderField", "deep-variant-header-field", kSession},
-    // Authentication.
-    {"EndlessAuthenticationLine", "endless-auth-line", kSession},
-    {"EndlessAuthenticationLineOnAccessibilityBusGiven", "endless-auth-line", kGet},
-    {"Rejected", "rejected", kSession},
-    {"RejectedOnAccessibilityBusGiven", "rejected", kGet},
-    {"BadGuid", "bad-guid", kSession},
-    {"UnaskedAgreeUnixFd", "unasked-agree-unix-fd", kSession},
-    // Replies nobody asked for, and more than anyone can read.
-    {"WrongSerials", "wrong-serials", kSession},
-    {"EndlessWrongSerials", "endless-wrong-serials", kSession},
-    {"EndlessWrongSerialsOnAccessibilityBus", "endless-wrong-serials", kAtSpi},
-    {"EndlessWrongSerialsOnAccessibilityBusGiven", "endless-wrong-serials", kGet},
-    {"FloodFromWriters", "flood", kSession},
-    {"FloodFromWritersOnAccessibilityBus", "flood", kAtSpi},
-    {"FloodFromWritersOnAccessibilityBusGiven", "flood", kGet},
-    {"DescriptorsAttached", "descriptors", kSession},
-    {"DescriptorsAttachedOnAccessibilityBus", "descriptors", kAtSpi},
-    {"DescriptorsAttachedOnAccessibilityBusGiven", "descriptors", kGet},
-    // Answers a byte at a time, done just past the deadline, or never.
-    {"TrickledPastTheDeadline", "trickle", kSession},
-    {"TrickledPastTheDeadlineOnAccessibilityBus", "trickle", kAtSpi},
-    {"TrickledPastTheDeadlineOnAccessibilityBusGiven", "trickle", kGet},
-    {"EndlessTrickle", "endless-trickle", kSession},
-    {"EndlessTrickleOnAccessibilityBusGiven", "endless-trickle", kGet},
-    // Transports that never answer, alone and before a working bus.
-    {"SilentTcp", "tcp-silent", kSession},
-    {"SilentTcpThenWorking", "tcp-silent", kSession, true},
-    {"SilentTcpOnAccessibilityBus", "tcp-silent", kAtSpi},
-    {"SilentTcpThenWorkingOnAccessibilityBus", "tcp-silent", kAtSpi, true},
-    {"SilentTcpOnAccessibilityBusGiven", "tcp-silent", kGet},
-    {"SilentTcpThenWorkingOnAccessibilityBusGiven", "tcp-silent", kGet, true},
-    {"DroppingTcp", "tcp-drop", kSession},
-    {"DroppingTcpThenWorking", "tcp-drop", kSession, true},
-    {"DroppingTcpOnAccessibilityBus", "tcp-drop", kAtSpi},
-    {"DroppingTcpThenWorkingOnAccessibilityBus", "tcp-drop", kAtSpi, true},
-    {"DroppingTcpOnAccessibilityBusGiven", "tcp-drop", kGet},
-    {"DroppingTcpThenWorkingOnAccessibilityBusGiven", "tcp-drop", kGet, true},
-    {"TcpBacklogFull", "tcp-full-backlog", kSession},
-    {"TcpBacklogFullThenWorking", "tcp-full-backlog", kSession, true},
-    {"TcpBacklogFullOnAccessibilityBus", "tcp-full-backlog", kAtSpi},
-    {"TcpBacklogFullThenWorkingOnAccessibilityBus", "tcp-full-backlog", kAtSpi, true},
-    {"TcpBacklogFullOnAccessibilityBusGiven", "tcp-full-backlog", kGet},
-    {"TcpBacklogFullThenWorkingOnAccessibilityBusGiven", "tcp-full-backlog", kGet, true},
-    {"UnixBacklogFull", "unix-full-backlog", kSession},
-    {"UnixBacklogFullThenWorking", "unix-full-backlog", kSession, true},
-    {"UnixBacklogFullThenWorkingOnAccessibilityBus", "unix-full-backlog", kAtSpi, true},
-    {"UnixBacklogFullThenWorkingOnAccessibilityBusGiven", "unix-full-backlog", kGet, true},
-    {"Command", "unixexec", kSession},
-    {"CommandThenWorking", "unixexec", kSession, true},
-    {"CommandOnAccessibilityBus", "unixexec", kAtSpi},
-    {"CommandThenWorkingOnAccessibilityBus", "unixexec", kAtSpi, true},
-    {"CommandOnAccessibilityBusGiven", "unixexec", kGet},
-    {"CommandThenWorkingOnAccessibilityBusGiven", "unixexec", kGet, true},
+// Two loops that keep one processor busy while they last.
+class BusyLoops {
+public:
+    explicit BusyLoops(int cpu)
+    {
+        for (int i = 0; i < 2; ++i) {
+            loops_.emplace_back([this, cpu] {
+                cpu_set_t set;
+                CPU_ZERO(&set);
+                CPU_SET(cpu, &set);
+                ::pthread_setaffinity_np(::pthread_self(), sizeof set, &set);
+                while (!stop_.load(std::memory_order_relaxed)) {
+                }
+            });
+        }
+    }
+    ~BusyLoops()
+    {
+        stop_ = true;
+        for (std::thread &t : loops_)
+            t.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> loops_;
 };
+
+// The last processor this process may run on.
+int lastProcessor()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) != 0)
+        return 0;
+    int last = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &set))
+            last = cpu;
+    }
+    return last;
+}
 
 void PrintTo(const HostileBus &b, std::ostream *os) { *os << b.name; }
 
@@ -131,7 +198,8 @@ TEST_P(HostileBuses, NoticeThenFormOneAndExitWithNothingLeft)
 {
     const HostileBus &b = GetParam();
     static constexpr const char *kPlaces[] = {"session", "atspi", "get-address"};
-    QStringList args{QString::fromLatin1(b.peer), QString::fromLatin1(kPlaces[int(b.place)])};
+    QStringList args{QString::fromLatin1(b.peer->peer),
+                     QString::fromLatin1(kPlaces[int(b.place)])};
     if (b.thenWorking)
         args << QStringLiteral("then-working");
     StandIns peer(QStringLiteral(VELTRANO_HOSTILE_PEER), args);
@@ -143,21 +211,35 @@ TEST_P(HostileBuses, NoticeThenFormOneAndExitWithNothingLeft)
     ASSERT_TRUE(plain.exitedNormally) << "a start without services failed";
     peer.forget();
 
-    const MeasuredStart hostile = measuredStart(x, peer.env());
-    EXPECT_TRUE(hostile.exitedNormally);
-    EXPECT_LT(hostile.msToNotice, noticeBound(plain.msToNotice))
-        << "the notice took " << hostile.msToNotice << " ms, " << plain.msToNotice
-        << " ms without services";
-
-    // The program's look at the buses tried the peer once, and never
-    // handed it to Qt.
+    MeasuredStart hostile;
+    {
+        std::optional<BusyLoops> busy;
+        if (b.pinned) {
+            const int cpu = lastProcessor();
+            x.pinProgramTo(cpu);
+            busy.emplace(cpu);
+        }
+        hostile = measuredStart(x, peer.env());
+        x.pinProgramTo(-1);
+    }
     const QStringList said = peer.said();
+    const MeasuredStart after = measuredStart(x, withoutServices());
+    ASSERT_TRUE(after.exitedNormally) << "a start without services failed";
+    EXPECT_TRUE(hostile.exitedNormally);
+    EXPECT_LT(hostile.msToNotice, noticeBound(plain.msToNotice, after.msToNotice))
+        << "the notice took " << hostile.msToNotice << " ms, " << plain.msToNotice << " and "
+        << after.msToNotice << " ms without services";
+    std::cout << "notice after " << hostile.msToNotice << " ms, peak " << hostile.peakKb
+              << " kB\n";
+
+    // The program's look at the buses tried the peer once through each of
+    // its two libraries at most, and never handed it to Qt.
     const auto connections = said.count(QStringLiteral("asked socket"));
-    EXPECT_LE(connections, 1) << said.join(", ").toStdString();
+    EXPECT_LE(connections, 2) << said.join(", ").toStdString();
     if (!neverReached(b)) {
         EXPECT_GE(connections, 1) << "the peer was never tried";
     }
-    if (std::string_view(b.peer) == "unixexec") {
+    if (std::string_view(b.peer->peer) == "unixexec") {
         ASSERT_TRUE(peer.order("look", QStringLiteral("looked")));
         EXPECT_FALSE(peer.says(QStringLiteral("asked command"))) << "it ran the command";
     }
@@ -168,10 +250,10 @@ TEST_P(HostileBuses, NoticeThenFormOneAndExitWithNothingLeft)
             << peer.said().join(", ").toStdString();
     } else if (b.thenWorking) {
         // Qt connects to the working entry it is handed alone, besides the
-        // look at it. Qt 6.4's bridge then stays off, as with that bus given
-        // outright; from 6.8 on it joins.
+        // look's two connections to it. Qt 6.4's bridge then stays off, as
+        // with that bus given outright; from 6.8 on it joins.
         const QString hello = QStringLiteral("saw org.freedesktop.DBus.Hello");
-        EXPECT_TRUE(XSession::waitFor([&] { return peer.said().count(hello) >= 2; }, kPatience))
+        EXPECT_TRUE(XSession::waitFor([&] { return peer.said().count(hello) >= 3; }, kPatience))
             << "Qt did not connect to the working accessibility bus: "
             << peer.said().join(", ").toStdString();
         if (QLibraryInfo::version() >= QVersionNumber(6, 8)) {
@@ -193,10 +275,56 @@ TEST_P(HostileBuses, NoticeThenFormOneAndExitWithNothingLeft)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktop, HostileBuses, testing::ValuesIn(kHostileBuses),
-                         [](const testing::TestParamInfo<HostileBus> &i) {
-                             return std::string(i.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Desktop, HostileBuses, testing::ValuesIn(hostileBuses()),
+                         [](const testing::TestParamInfo<HostileBus> &i) { return i.param.name; });
+
+// A session bus that answers the look in full, accessibility on, and then
+// answers Qt's own connection nothing but Hello. From Qt 6.8 on the program
+// hands Qt the accessibility bus the look found, so Qt's bridge asks the
+// session bus nothing and the notice comes within the usual bound. Qt 6.4's
+// bridge, which stays off on a bus handed outright, asks the session bus
+// itself, and waits there as long as libdbus lets it: that time is only
+// recorded.
+TEST(HostileBusesLater, SessionBusSilentForQtOnceTheLookIsAnswered)
+{
+    StandIns peer(QStringLiteral(VELTRANO_HOSTILE_PEER),
+                  {QStringLiteral("silent-for-qt"), QStringLiteral("session")});
+    ASSERT_TRUE(peer.ready()) << "the peer did not start";
+    XSession x;
+    ASSERT_TRUE(x.ok()) << x.problem();
+    const MeasuredStart before = measuredStart(x, peer.baseline());
+    ASSERT_TRUE(before.exitedNormally) << "the start to compare with failed";
+
+    QElapsedTimer t;
+    t.start();
+    x.startProgram({}, peer.env(), {QStringLiteral("AT_SPI_BUS_ADDRESS")});
+    const bool notice = x.waitForWindow("Disclaimer", kPatience);
+    const qint64 ms = t.elapsed();
+    RecordProperty("msToNotice", int(ms));
+    std::cout << "Qt " << qVersion() << ": the notice after " << ms << " ms"
+              << (notice ? "" : " (not yet)") << "\n";
+    if (notice) {
+        passNoticeAndExit(x);
+    } else {
+        x.program().kill();
+        x.program().waitForFinished(5000);
+    }
+    if (QLibraryInfo::version() < QVersionNumber(6, 8))
+        return;
+
+    const MeasuredStart after = measuredStart(x, peer.baseline());
+    ASSERT_TRUE(notice) << x.describe();
+    EXPECT_LT(ms, noticeBound(before.msToNotice, after.msToNotice));
+    // The look's two connections come first; Qt's own are the later ones.
+    for (const char *question : {"org.freedesktop.DBus.NameHasOwner",
+                                 "org.freedesktop.DBus.Properties.Get", "org.a11y.Bus.GetAddress"}) {
+        for (const QString &asker : peer.askers(QString::fromLatin1(question)))
+            EXPECT_LE(asker.toInt(), 2) << "Qt asked " << question << " again";
+    }
+    EXPECT_TRUE(peer.asked(QStringLiteral("org.a11y.Bus.GetAddress")))
+        << "the look never got as far as the accessibility bus: "
+        << peer.said().join(", ").toStdString();
+}
 
 }  // namespace
 }  // namespace veltrano::e2e

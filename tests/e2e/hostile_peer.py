@@ -17,8 +17,27 @@ connection to the peer), and before "ready" "baseline NAME=VALUE" lines: the
 environment of a start to compare with, the same surroundings without the
 peer. The order "look" is answered "looked", after "asked command" if the
 command of a unixexec: entry ran.
+
+Among the cases, past authentication and Hello answered as a bus answers
+them: "malformed-flood" has eight writers send messages of no type, each
+whole, as fast as they can; "flood-one-writer" has one send signals;
+"descriptors-on-every-message" sends signals with a descriptor each;
+"deep-variant-reply" answers every call with a variant 10000 deep;
+"huge-answer" answers the next call with a byte array of 127 MiB. Before
+them, "data-step" asks for a DATA step whatever the client offered, then
+answers the look's calls as a working bus.
+
+"many-entries-16mb" and "many-entries-127mb" are no socket but the answer
+of GetAddress (place "get-address" only): that many bytes of entries where
+nothing listens. "silent-for-qt" (place "session" only) is a session bus on
+which the look finds accessibility on and a working accessibility bus
+given, and which answers its later connections, Qt's, nothing but Hello; it
+says "asked INTERFACE.MEMBER from N" for each call on its N-th connection,
+a property's Get also as "asked INTERFACE.PROPERTY from N", and its
+baseline is a working session bus giving the same accessibility bus.
 """
 
+import itertools
 import os
 import signal
 import socket
@@ -34,12 +53,15 @@ from desktop_stand_ins import say
 NO_BUS = "unix:path=/dev/null/no-bus"
 GUID = b"0123456789abcdef0123456789abcdef"
 OK = b"OK " + GUID + b"\r\n"
-METHOD_RETURN, SIGNAL = 2, 4
+INVALID, METHOD_RETURN, SIGNAL = 0, 2, 4
 NO_REPLY = 1  # a flag: no reply wanted
 
 # Header fields: code, type.
 PATH, INTERFACE, MEMBER, REPLY_SERIAL, SENDER, SIGNATURE, UNIX_FDS = (
     (1, b"o"), (2, b"s"), (3, b"s"), (5, b"u"), (7, b"s"), (8, b"g"), (9, b"u"))
+
+PROPERTIES = b"org.freedesktop.DBus.Properties"
+STATUS = b"org.a11y.Status"
 
 
 class Out:
@@ -110,6 +132,20 @@ def message(type_, serial, fields, body=b"", endian=b"l", version=1, body_length
     return bytes(head.data) + body
 
 
+def strings(body, order, count):
+    """The first `count` strings of a body of strings; IndexError for one
+    that runs past the body's end."""
+    found, at = [], 0
+    for _ in range(count):
+        at += -at % 4
+        (n,) = struct.unpack_from(order + "I", body, at)
+        if at + 4 + n >= len(body):
+            raise IndexError("a string past the end of the body")
+        found.append(body[at + 4:at + 4 + n])
+        at += 5 + n
+    return tuple(found)
+
+
 def body_of(type_, v, end=b"\0"):
     out = Out()
     out.value(type_, v, end)
@@ -147,10 +183,11 @@ def answer(serial, member):
 class Conversation:
     """The peer's side of one connection."""
 
-    def __init__(self, sock, writers=()):
+    def __init__(self, sock, writers=(), number=0):
         self.sock = sock
         self.buffer = b""
         self.writers = writers  # control sockets of writer processes
+        self.number = number  # which connection to the peer, counted from 1
 
     def more(self):
         data = self.sock.recv(65536)
@@ -182,17 +219,21 @@ class Conversation:
             else:
                 self.send(b"ERROR\r\n")
 
-    def call(self):
-        """The next whole message from the client: its serial and member."""
+    def message(self):
+        """The next whole message from the client: its serial, its header's
+        string fields (code to value), its body, and the byte order to read
+        that in."""
         while len(self.buffer) < 16:
             self.more()
         order = ">" if self.buffer[0:1] == b"B" else "<"
         body_length, serial, fields_length = struct.unpack(order + "III", self.buffer[4:16])
-        total = 16 + fields_length + (-(16 + fields_length) % 8) + body_length
+        body_at = 16 + fields_length + (-(16 + fields_length) % 8)
+        total = body_at + body_length
         while len(self.buffer) < total:
             self.more()
-        head, self.buffer = self.buffer[:16 + fields_length], self.buffer[total:]
-        member, at = b"", 16
+        head, body = self.buffer[:16 + fields_length], self.buffer[body_at:total]
+        self.buffer = self.buffer[total:]
+        fields, at = {}, 16
         while at < len(head):
             at += -at % 8
             code, length = head[at], head[at + 1]
@@ -201,14 +242,28 @@ class Conversation:
             if type_ in (b"s", b"o"):
                 at += -at % 4
                 (n,) = struct.unpack(order + "I", head[at:at + 4])
-                if code == MEMBER[0]:
-                    member = head[at + 4:at + 4 + n]
+                fields[code] = head[at + 4:at + 4 + n]
                 at += 5 + n
             elif type_ == b"g":
                 at += 2 + head[at]
             else:
                 at += -at % 4 + 4
-        return serial, member
+        return serial, fields, body, order
+
+    def call(self):
+        """The next whole message from the client: its serial and member."""
+        serial, fields, _, _ = self.message()
+        return serial, fields.get(MEMBER[0], b"")
+
+    def asked(self):
+        """The next call: its serial, interface and member, and for a
+        property's Get the interface and property it reads (else ())."""
+        serial, fields, body, order = self.message()
+        interface, member = fields.get(INTERFACE[0], b""), fields.get(MEMBER[0], b"")
+        read = ()
+        if interface == PROPERTIES and member == b"Get":
+            read = strings(body, order, 2)
+        return serial, interface, member, read
 
     def first_call(self):
         """The client's Hello, after authentication."""
@@ -297,6 +352,14 @@ def flood(c):
     c.flood(blocks_of(lambda i: signal_message(i + 1)))
 
 
+def malformed_flood(c):
+    """Messages no library takes, each whole and of the right size, so that
+    the client drops them one by one and keeps reading rather than ending
+    the connection at the first."""
+    c.greet()
+    c.flood(blocks_of(lambda i: message(INVALID, 0, [])))
+
+
 def descriptors(c):
     fds = [os.open("/dev/null", os.O_RDONLY) for _ in range(250)]
     try:
@@ -310,6 +373,93 @@ def descriptors(c):
         for fd in fds:
             os.close(fd)
     c.hold()
+
+
+def descriptors_on_every_message(c):
+    """One descriptor with every signal, for as long as the client takes
+    them; the same descriptor each time, so the peer never runs out."""
+    fd = os.open("/dev/null", os.O_RDONLY)
+    try:
+        c.greet()
+        for serial in itertools.count(1):
+            c.send(signal_message(serial, [(UNIX_FDS, 1)]), [fd])
+    except OSError:
+        pass  # the client went, or holds as many descriptors as it may
+    finally:
+        os.close(fd)
+    c.hold()
+
+
+def deep_variant_reply(c):
+    c.greet()
+    body = variants_body(10000)
+    while True:
+        c.send(reply(c.call()[0], b"v", body))
+
+
+def huge_answer(c):
+    """A reply just under the largest message there may be, to a client
+    that counts the bus as working: 127 MiB of a byte array."""
+    payload = bytes(127 * 1024 * 1024)
+    c.greet()
+    length = struct.pack("<I", len(payload))
+    c.send(reply(c.call()[0], b"ay", length, body_length=len(length) + len(payload)))
+    c.send(payload)
+    c.hold()
+
+
+def data_step(c):
+    """A bus that asks for a DATA step whatever the client offered, and
+    once past authentication works."""
+    while True:
+        line = c.line()
+        if line.startswith(b"AUTH"):
+            c.send(b"DATA\r\n")
+        elif line.startswith(b"DATA"):
+            c.send(OK)
+        elif line == b"NEGOTIATE_UNIX_FD":
+            c.send(b"AGREE_UNIX_FD\r\n")
+        elif line == b"BEGIN":
+            break
+        else:
+            c.send(b"ERROR\r\n")
+    while True:
+        c.send(answer(*c.call()))
+
+
+def silent_for_qt(a11y_bus):
+    """A session bus on which the program's look finds accessibility on and
+    `a11y_bus` given, and which then says nothing to Qt but Hello. The
+    look's two connections always come first, before Qt starts."""
+    on = Out()
+    on.signature(b"b")
+    on.u32(1)
+    on = bytes(on.data)
+    address = body_of(b"s", a11y_bus.encode())
+
+    def working(serial, interface, member, read):
+        if member == b"Hello":
+            return hello_reply(serial)
+        if member == b"NameHasOwner":
+            return reply(serial, b"b", struct.pack("<I", 1))
+        if read in ((STATUS, b"IsEnabled"), (STATUS, b"ScreenReaderEnabled")):
+            return reply(serial, b"v", on)
+        if (interface, member) == (b"org.a11y.Bus", b"GetAddress"):
+            return reply(serial, b"s", address)
+        if member == b"Ping":
+            return reply(serial)
+        return b""
+
+    def converse(c):
+        c.handshake()
+        while True:
+            serial, interface, member, read = c.asked()
+            # Names as the stand-ins give them, a read also by what it reads.
+            for name in [interface + b"." + member] + ([b".".join(read)] if read else []):
+                say("asked %s from %d" % (name.decode("ascii", "replace"), c.number))
+            if c.number <= 2 or member == b"Hello":
+                c.send(working(serial, interface, member, read))
+    return converse
 
 
 def trickled(seconds):
@@ -377,7 +527,13 @@ CONVERSATIONS = {
     "wrong-serials": wrong_serials,
     "endless-wrong-serials": endless_wrong_serials,
     "flood": flood,
+    "flood-one-writer": flood,
+    "malformed-flood": malformed_flood,
     "descriptors": descriptors,
+    "descriptors-on-every-message": descriptors_on_every_message,
+    "deep-variant-reply": deep_variant_reply,
+    "huge-answer": huge_answer,
+    "data-step": data_step,
     "endless-trickle": endless_trickle,
     "silent": lambda c: c.hold(),
     "drop": lambda c: None,
@@ -385,7 +541,11 @@ CONVERSATIONS = {
 
 
 # How many writer processes a case's flood has.
-WRITERS = {"flood": 8, "endless-wrong-serials": 8}
+WRITERS = {"flood": 8, "endless-wrong-serials": 8, "malformed-flood": 8, "flood-one-writer": 1}
+
+# The lists of entries where nothing listens, given by GetAddress: how long
+# each is at least.
+LISTS = {"many-entries-16mb": 16 * 1024 * 1024, "many-entries-127mb": 127 * 1024 * 1024}
 
 
 def variants_body(depth):
@@ -414,18 +574,20 @@ class Peer:
 
     def serve(self, listener, converse):
         def accept():
-            while True:
+            # Counted here, in the order connections come, not as their
+            # threads happen to start.
+            for number in itertools.count(1):
                 try:
                     c, _ = listener.accept()
                 except OSError:
                     return
                 self.stack.sockets.append(c)
                 say("asked socket")
-                threading.Thread(target=talk, args=(c,), daemon=True).start()
+                threading.Thread(target=talk, args=(c, number), daemon=True).start()
 
-        def talk(c):
+        def talk(c, number):
             try:
-                converse(Conversation(c, self.writers))
+                converse(Conversation(c, self.writers, number))
             except (OSError, EOFError, struct.error, IndexError):
                 pass
             finally:
@@ -469,6 +631,12 @@ class Peer:
         raise SystemExit("the backlog never filled")
 
     def address(self):
+        if self.case in LISTS:
+            if self.place != "get-address":
+                raise SystemExit(self.case + " is an answer of GetAddress: place get-address")
+            return nobody_list(LISTS[self.case])
+        if self.case == "silent-for-qt" and self.place != "session":
+            raise SystemExit("silent-for-qt is a session bus: place session")
         if self.case == "unixexec":
             script = "echo $$ > %s; exec sleep 60" % self.marker
             return "unixexec:path=/bin/sh,argv1=-c,argv2=" + escaped(script)
@@ -488,7 +656,14 @@ class Peer:
         # Past the check's deadline: 200 ms on the session side, and at most
         # 700 ms on the accessibility side.
         seconds = 0.3 if self.place == "session" else 0.9
-        self.serve(s, trickled(seconds) if self.case == "trickle" else CONVERSATIONS[self.case])
+        if self.case == "trickle":
+            self.serve(s, trickled(seconds))
+        elif self.case == "silent-for-qt":
+            self.a11y_bus = self.stack.bus()
+            stand_ins.registry(self.stack, self.a11y_bus)
+            self.serve(s, silent_for_qt(self.a11y_bus))
+        else:
+            self.serve(s, CONVERSATIONS[self.case])
         return address
 
     def look(self):
@@ -502,6 +677,22 @@ class Peer:
         say("looked")
 
 
+def nobody_list(size):
+    """Entries where nothing listens, so that each is refused at once,
+    joined until the list is at least `size` bytes long."""
+    prefix = "unix:abstract=veltrano-nobody-%d-" % os.getpid()
+
+    def entries():
+        length = -1  # no ";" before the first
+        for n in itertools.count():
+            if length >= size:
+                return
+            entry = prefix + str(n)
+            length += 1 + len(entry)
+            yield entry
+    return ";".join(entries())
+
+
 def escaped(value):
     """A D-Bus address value: bytes outside the optionally escaped set as %XX."""
     keep = set(b"-_/.\\*" b"0123456789" b"abcdefghijklmnopqrstuvwxyz"
@@ -512,6 +703,12 @@ def escaped(value):
 def surroundings(stack, peer, then_working):
     """The environment with the peer, and the one to compare with."""
     hostile = peer.address()
+    if peer.case == "silent-for-qt":
+        if then_working:
+            raise SystemExit("silent-for-qt is the only session bus listed")
+        compared = stack.bus()
+        stand_ins.accessibility(stack, compared, peer.a11y_bus)
+        return {"DBUS_SESSION_BUS_ADDRESS": hostile}, {"DBUS_SESSION_BUS_ADDRESS": compared}
     if peer.place == "session":
         if not then_working:
             return {"DBUS_SESSION_BUS_ADDRESS": hostile}, {}

@@ -51,6 +51,9 @@ const Surrounding kSurroundings[] = {
     // A desktop whose status no longer has ScreenReaderEnabled: IsEnabled
     // alone lets the screen reader in.
     {"ScreenReaderPropertyGone", "reader-gone", kEmbedded},
+    // One property silent is as good as both: Qt would wait on it.
+    {"ScreenReaderPropertySilent", "reader-silent",
+     "asked org.a11y.Status.ScreenReaderEnabled"},
     {"EnabledAloneSilentAccessibilitySocket", "enabled-only-silent-a11y", "asked socket"},
     {"ScreenReaderAloneSilentAccessibilitySocket", "reader-only-silent-a11y", "asked socket"},
     {"EnabledAlone", "enabled-only", kEmbedded},
@@ -105,9 +108,12 @@ TEST_P(StallingServices, NoticeWithinASecondThenFormOneAndExit)
     x.startProgram({}, env, {QStringLiteral("AT_SPI_BUS_ADDRESS")});
     ASSERT_TRUE(x.waitForWindow("Disclaimer", kPatience)) << x.describe();
     const qint64 toNotice = t.elapsed();
-    EXPECT_LT(toNotice, noticeBound(plain))
-        << "the notice took " << toNotice << " ms, " << plain << " ms without services";
     passNoticeAndExit(x);
+    const qint64 after = msToNoticeWithoutServices(x);
+    ASSERT_GE(after, 0) << "no notice without services: " << x.describe();
+    EXPECT_LT(toNotice, noticeBound(plain, after))
+        << "the notice took " << toNotice << " ms, " << plain << " and " << after
+        << " ms without services";
 
     if (s.said != nullptr) {
         const QString line = QString::fromLatin1(s.said);
@@ -174,7 +180,7 @@ TEST(StallingServicesLater, NoRuntimeFolderWithoutXdgRuntimeDir)
 
 // Runtime folders Qt refuses: it says so, and makes one of its own in the
 // temporary directory or changes the folder's mode.
-enum class Refused { OpenToAll, AnotherUsers, AFile };
+enum class Refused { OpenToAll, AnotherUsers, AFile, ALink };
 
 struct RuntimeFolder {
     const char *name;
@@ -185,6 +191,8 @@ const RuntimeFolder kRuntimeFolders[] = {
     {"OpenToAll", Refused::OpenToAll},
     {"AnotherUsers", Refused::AnotherUsers},
     {"AFile", Refused::AFile},
+    // A link to a private folder: Qt looks at the link.
+    {"ALinkToAPrivateFolder", Refused::ALink},
 };
 
 void PrintTo(const RuntimeFolder &r, std::ostream *os) { *os << r.name; }
@@ -215,6 +223,12 @@ TEST_P(RuntimeFolders, LeftAsTheyAreWithNothingMadeAndNoWordFromQt)
         QFile f(QString::fromLocal8Bit(runtime));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("not a folder\n");
+        break;
+    }
+    case Refused::ALink: {
+        const QByteArray real = place.filePath(QStringLiteral("real")).toLocal8Bit();
+        ASSERT_EQ(::mkdir(real.constData(), 0700), 0) << std::strerror(errno);
+        ASSERT_EQ(::symlink(real.constData(), runtime.constData()), 0) << std::strerror(errno);
         break;
     }
     }

@@ -187,12 +187,12 @@ inline MeasuredStart measuredStart(XSession &x, const QProcessEnvironment &env)
 }
 
 // Within a second or, on a machine loaded so that a start alone nears one,
-// within 800 ms of that start: a wait on a silent service left to the
-// libraries would run for many seconds, the program's own for well under
-// one.
-inline qint64 noticeBound(qint64 msWithoutServices)
+// within 800 ms of the slower of the starts without services taken just
+// before and just after: a wait on a silent service left to the libraries
+// would run for many seconds, the program's own for well under one.
+inline qint64 noticeBound(qint64 msBefore, qint64 msAfter)
 {
-    return std::max<qint64>(1000, msWithoutServices + 800);
+    return std::max<qint64>(1000, std::max(msBefore, msAfter) + 800);
 }
 
 }  // namespace veltrano::e2e

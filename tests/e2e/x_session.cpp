@@ -12,6 +12,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include <sched.h>
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -228,6 +230,14 @@ void XSession::startProgram(const QStringList &args, const QProcessEnvironment &
     program_->setProcessEnvironment(e);
     program_->setProcessChannelMode(keepErrors_ ? QProcess::ForwardedOutputChannel
                                                 : QProcess::ForwardedChannels);
+    if (pinnedTo_ >= 0) {
+        program_->setChildProcessModifier([cpu = pinnedTo_] {
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            CPU_SET(cpu, &set);
+            ::sched_setaffinity(0, sizeof set, &set);
+        });
+    }
     program_->start(QStringLiteral(VELTRANO_BINARY), args);
     program_->waitForStarted(5000);
 }

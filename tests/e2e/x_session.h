@@ -49,6 +49,9 @@ public:
     // From the next start on, the program's standard error is kept for
     // programErrors() instead of passed on.
     void keepProgramErrors() { keepErrors_ = true; }
+    // From the next start on, the program runs on this processor alone
+    // (-1: wherever the system puts it).
+    void pinProgramTo(int cpu) { pinnedTo_ = cpu; }
     QByteArray programErrors() { return program_->readAllStandardError(); }
     // Stops the X server under the running program.
     void killServer();
@@ -118,6 +121,7 @@ private:
 
     bool ok_ = false;
     bool keepErrors_ = false;
+    int pinnedTo_ = -1;
     std::string problem_;
     QString display_;
     std::unique_ptr<QProcess> xvfb_;
