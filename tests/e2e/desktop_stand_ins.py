@@ -259,7 +259,10 @@ def build(case, stack):
         stack.monitor(a11y_bus, "org.a11y.atspi.Socket")
         accessibility(stack, session, a11y_bus)
     elif case == "reader-silent":
-        a11y_with_registry(stack, session, False, None)
+        a11y_bus = stack.bus()
+        registry(stack, a11y_bus)
+        stack.service(session, A11Y, {"IsEnabled": status(False),
+                                      "GetAddress": GLib.Variant("(s)", (a11y_bus,))})
     elif case == "address-silent-off":
         stack.service(session, A11Y, {"IsEnabled": status(False),
                                       "ScreenReaderEnabled": status(False)})
