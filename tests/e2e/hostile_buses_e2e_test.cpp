@@ -316,10 +316,13 @@ TEST(HostileBusesLater, SessionBusSilentForQtOnceTheLookIsAnswered)
     ASSERT_TRUE(notice) << x.describe();
     EXPECT_LT(ms, noticeBound(before.msToNotice, after.msToNotice));
     // The look's two connections come first; Qt's own are the later ones.
-    for (const char *question : {"org.freedesktop.DBus.NameHasOwner",
-                                 "org.freedesktop.DBus.Properties.Get", "org.a11y.Bus.GetAddress"}) {
+    // (Qt 6.8 reads a property of its own there without waiting.)
+    for (const char *question :
+         {"org.freedesktop.DBus.NameHasOwner", "org.a11y.Status.IsEnabled",
+          "org.a11y.Status.ScreenReaderEnabled", "org.a11y.Bus.GetAddress"}) {
         for (const QString &asker : peer.askers(QString::fromLatin1(question)))
-            EXPECT_LE(asker.toInt(), 2) << "Qt asked " << question << " again";
+            EXPECT_LE(asker.toInt(), 2) << "Qt asked " << question << " again: "
+                                        << peer.said().join(", ").toStdString();
     }
     EXPECT_TRUE(peer.asked(QStringLiteral("org.a11y.Bus.GetAddress")))
         << "the look never got as far as the accessibility bus: "
