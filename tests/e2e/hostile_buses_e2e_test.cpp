@@ -7,10 +7,13 @@
 #include "stand_ins.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLibraryInfo>
+#include <QTemporaryDir>
 #include <QVersionNumber>
 
 #include <pthread.h>
+#include <unistd.h>
 #include <sched.h>
 
 #include <atomic>
@@ -49,6 +52,9 @@ struct Peer {
     // Floods, which are run once more with the program pinned to one busy
     // processor.
     bool flood = false;
+    // The program given a resolver that never answers, in a network of its
+    // own.
+    bool silentResolver = false;
 };
 
 const Peer kPeers[] = {
@@ -92,6 +98,10 @@ const Peer kPeers[] = {
     {"Entries127MiB", "many-entries-127mb", kGet},
     // Transports that never answer, alone and before a working bus.
     {"SilentTcp", "tcp-silent", kEverywhere, kEverywhere},
+    // A host name whose resolver never answers: the look waits in the
+    // library's look-up. (Not through GetAddress: the private session
+    // bus listens where another network cannot reach.)
+    {"UnresolvableTcpHost", "tcp-unresolvable", kSession | kAtSpi, 0, false, true},
     {"DroppingTcp", "tcp-drop", kEverywhere, kEverywhere},
     {"TcpBacklogFull", "tcp-full-backlog", kEverywhere, kEverywhere},
     {"UnixBacklogFull", "unix-full-backlog", kEverywhere, kEverywhere},
@@ -132,7 +142,8 @@ std::vector<HostileBus> hostileBuses()
 bool neverReached(const HostileBus &b)
 {
     const std::string peer = b.peer->peer;
-    return peer == "unixexec" || peer.ends_with("full-backlog") || peer.starts_with("many-entries");
+    return peer == "unixexec" || peer.ends_with("full-backlog") ||
+           peer.starts_with("many-entries") || b.peer->silentResolver;
 }
 
 // Two loops that keep one processor busy while they last.
@@ -211,6 +222,16 @@ TEST_P(HostileBuses, NoticeThenFormOneAndExitWithNothingLeft)
     ASSERT_TRUE(plain.exitedNormally) << "a start without services failed";
     peer.forget();
 
+    QTemporaryDir network;
+    if (b.peer->silentResolver) {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "a network of the program's own takes root";
+        QFile resolv(network.filePath(QStringLiteral("resolv.conf")));
+        ASSERT_TRUE(resolv.open(QIODevice::WriteOnly));
+        resolv.write("nameserver 127.0.0.1\n");
+        resolv.close();
+        x.giveProgramSilentResolver(resolv.fileName());
+    }
     MeasuredStart hostile;
     {
         std::optional<BusyLoops> busy;
@@ -221,6 +242,7 @@ TEST_P(HostileBuses, NoticeThenFormOneAndExitWithNothingLeft)
         }
         hostile = measuredStart(x, peer.env());
         x.pinProgramTo(-1);
+        x.giveProgramSilentResolver({});
     }
     const QStringList said = peer.said();
     const MeasuredStart after = measuredStart(x, withoutServices());

@@ -648,6 +648,10 @@ class Peer:
             s, address = self.tcp(backlog=0)
             self.fill(s, socket.AF_INET)
             return address
+        if self.case == "tcp-unresolvable":
+            # A name only a resolver can answer for; the test gives the
+            # program a resolver that never does.
+            return "tcp:host=veltrano-unresolvable.test,port=1"
         if self.case.startswith("tcp-"):
             s, address = self.tcp()
             self.serve(s, CONVERSATIONS[self.case[4:]])

@@ -12,9 +12,19 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include <arpa/inet.h>
+#include <net/if.h>
+#include <netinet/in.h>
 #include <sched.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,6 +32,48 @@
 #include <vector>
 
 namespace veltrano::e2e {
+
+namespace {
+
+// In the program's process between fork and exec: only system calls. A
+// failure leaves the start to fail the test where it checks the outcome.
+void enterSilentNetwork(const char *resolvConf)
+{
+    if (::unshare(CLONE_NEWNET | CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount(resolvConf, "/etc/resolv.conf", nullptr, MS_BIND, nullptr) != 0)
+        ::_exit(127);
+    const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ifreq lo{};
+    std::memcpy(lo.ifr_name, "lo", 3);
+    if (s < 0 || ::ioctl(s, SIOCGIFFLAGS, &lo) != 0)
+        ::_exit(127);
+    lo.ifr_flags = short(lo.ifr_flags | IFF_UP);
+    if (::ioctl(s, SIOCSIFFLAGS, &lo) != 0)
+        ::_exit(127);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(53);
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(s, reinterpret_cast<const sockaddr *>(&at), sizeof at) != 0)
+        ::_exit(127);
+    // The resolver: a process of the program's that goes with it and
+    // holds the socket, so the program itself has no descriptor more.
+    if (::fork() == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // Nothing else of the program's start, above all not the pipe by
+        // which QProcess learns that the program has started.
+        if (s > 0)
+            ::close_range(0, unsigned(s) - 1, 0);
+        ::close_range(unsigned(s) + 1, ~0U, 0);
+        char question[512];
+        for (;;)
+            ::recv(s, question, sizeof question, 0);
+    }
+    ::close(s);
+}
+
+}  // namespace
 
 using namespace std::chrono_literals;
 
@@ -230,14 +282,17 @@ void XSession::startProgram(const QStringList &args, const QProcessEnvironment &
     program_->setProcessEnvironment(e);
     program_->setProcessChannelMode(keepErrors_ ? QProcess::ForwardedOutputChannel
                                                 : QProcess::ForwardedChannels);
-    if (pinnedTo_ >= 0) {
-        program_->setChildProcessModifier([cpu = pinnedTo_] {
-            cpu_set_t set;
-            CPU_ZERO(&set);
-            CPU_SET(cpu, &set);
-            ::sched_setaffinity(0, sizeof set, &set);
+    program_->setChildProcessModifier(
+        [cpu = pinnedTo_, resolvConf = resolvConf_.toLocal8Bit()] {
+            if (cpu >= 0) {
+                cpu_set_t set;
+                CPU_ZERO(&set);
+                CPU_SET(cpu, &set);
+                ::sched_setaffinity(0, sizeof set, &set);
+            }
+            if (!resolvConf.isEmpty())
+                enterSilentNetwork(resolvConf.constData());
         });
-    }
     program_->start(QStringLiteral(VELTRANO_BINARY), args);
     program_->waitForStarted(5000);
 }

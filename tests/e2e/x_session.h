@@ -52,6 +52,12 @@ public:
     // From the next start on, the program runs on this processor alone
     // (-1: wherever the system puts it).
     void pinProgramTo(int cpu) { pinnedTo_ = cpu; }
+    // From the next start on (empty: no longer), the program runs in a
+    // network and mount namespace of its own, whose only interface is
+    // loopback and whose /etc/resolv.conf is `resolvConf`, which should
+    // name 127.0.0.1: a resolver there reads every question and answers
+    // none. The X server is reached through its socket file. Takes root.
+    void giveProgramSilentResolver(const QString &resolvConf) { resolvConf_ = resolvConf; }
     QByteArray programErrors() { return program_->readAllStandardError(); }
     // Stops the X server under the running program.
     void killServer();
@@ -122,6 +128,7 @@ private:
     bool ok_ = false;
     bool keepErrors_ = false;
     int pinnedTo_ = -1;
+    QString resolvConf_;
     std::string problem_;
     QString display_;
     std::unique_ptr<QProcess> xvfb_;
