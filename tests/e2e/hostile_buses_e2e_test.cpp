@@ -222,6 +222,13 @@ TEST_P(HostileBuses, NoticeThenFormOneAndExitWithNothingLeft)
     ASSERT_TRUE(plain.exitedNormally) << "a start without services failed";
     peer.forget();
 
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers make the program's own start several times slower, and
+    // a third of a processor makes that three times slower again: the row
+    // would time the build, not the look. The unpinned floods run here.
+    if (b.pinned)
+        GTEST_SKIP() << "pinned floods run in the plain build";
+#endif
     QTemporaryDir network;
     if (b.peer->silentResolver) {
         if (::geteuid() != 0)
