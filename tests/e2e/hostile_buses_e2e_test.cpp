@@ -7,9 +7,7 @@
 #include "stand_ins.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLibraryInfo>
-#include <QTemporaryDir>
 #include <QVersionNumber>
 
 #include <pthread.h>
@@ -174,19 +172,11 @@ private:
     std::vector<std::thread> loops_;
 };
 
-// The last processor this process may run on.
-int lastProcessor()
+// The processor this row runs on now: where the system found room for it.
+int thisProcessor()
 {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) != 0)
-        return 0;
-    int last = 0;
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-        if (CPU_ISSET(cpu, &set))
-            last = cpu;
-    }
-    return last;
+    const int cpu = ::sched_getcpu();
+    return cpu >= 0 ? cpu : 0;
 }
 
 void PrintTo(const HostileBus &b, std::ostream *os) { *os << b.name; }
@@ -218,45 +208,33 @@ TEST_P(HostileBuses, NoticeThenFormOneAndExitWithNothingLeft)
     XSession x;
     ASSERT_TRUE(x.ok()) << x.problem();
 
-    const MeasuredStart plain = measuredStart(x, withoutServices());
-    ASSERT_TRUE(plain.exitedNormally) << "a start without services failed";
-    peer.forget();
-
-#if defined(__SANITIZE_ADDRESS__)
-    // The sanitizers make the program's own start several times slower, and
-    // a third of a processor makes that three times slower again: the row
-    // would time the build, not the look. The unpinned floods run here.
-    if (b.pinned)
-        GTEST_SKIP() << "pinned floods run in the plain build";
-    // FIXME: the sanitized program does not end in a network namespace of
-    // its own; until that is understood the row runs in the plain build.
-    if (b.peer->silentResolver)
-        GTEST_SKIP() << "the silent resolver runs in the plain build";
-#endif
-    QTemporaryDir network;
-    if (b.peer->silentResolver) {
-        if (::geteuid() != 0)
-            GTEST_SKIP() << "a network of the program's own takes root";
-        QFile resolv(network.filePath(QStringLiteral("resolv.conf")));
-        ASSERT_TRUE(resolv.open(QIODevice::WriteOnly));
-        resolv.write("nameserver 127.0.0.1\n");
-        resolv.close();
-        x.giveProgramSilentResolver(resolv.fileName());
-    }
-    MeasuredStart hostile;
-    {
+    if (b.peer->silentResolver && ::geteuid() != 0)
+        GTEST_SKIP() << "a network of the program's own takes root";
+    // A pinned row's starts without services are pinned beside the same
+    // loops, so that the bound compares like with like.
+    const auto start = [&](const QProcessEnvironment &env) {
         std::optional<BusyLoops> busy;
         if (b.pinned) {
-            const int cpu = lastProcessor();
+            const int cpu = thisProcessor();
             x.pinProgramTo(cpu);
             busy.emplace(cpu);
         }
-        hostile = measuredStart(x, peer.env());
+        const MeasuredStart m = measuredStart(x, env);
         x.pinProgramTo(-1);
-        x.giveProgramSilentResolver({});
+        return m;
+    };
+
+    const MeasuredStart plain = start(withoutServices());
+    ASSERT_TRUE(plain.exitedNormally) << "a start without services failed";
+    peer.forget();
+    if (b.peer->silentResolver) {
+        x.giveProgramSilentResolver(true);
+        ASSERT_TRUE(x.silentResolverReady()) << "no network with a silent resolver";
     }
+    const MeasuredStart hostile = start(peer.env());
+    x.giveProgramSilentResolver(false);
     const QStringList said = peer.said();
-    const MeasuredStart after = measuredStart(x, withoutServices());
+    const MeasuredStart after = start(withoutServices());
     ASSERT_TRUE(after.exitedNormally) << "a start without services failed";
     EXPECT_TRUE(hostile.exitedNormally);
     EXPECT_LT(hostile.msToNotice, noticeBound(plain.msToNotice, after.msToNotice))

@@ -13,13 +13,12 @@
 #include <X11/extensions/XTest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <net/if.h>
 #include <netinet/in.h>
 #include <sched.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -29,51 +28,83 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace veltrano::e2e {
 
 namespace {
 
-// In the program's process between fork and exec: only system calls. A
-// failure leaves the start to fail the test where it checks the outcome.
-void enterSilentNetwork(const char *resolvConf)
+// Brings up loopback and binds the resolver's socket, in the network of
+// the calling thread; the socket, or -1.
+int silentResolverSocket()
 {
-    if (::unshare(CLONE_NEWNET | CLONE_NEWNS) != 0 ||
-        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount(resolvConf, "/etc/resolv.conf", nullptr, MS_BIND, nullptr) != 0)
-        ::_exit(127);
     const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (s < 0)
+        return -1;
     ifreq lo{};
     std::memcpy(lo.ifr_name, "lo", 3);
-    if (s < 0 || ::ioctl(s, SIOCGIFFLAGS, &lo) != 0)
-        ::_exit(127);
+    bool up = ::ioctl(s, SIOCGIFFLAGS, &lo) == 0;
     lo.ifr_flags = short(lo.ifr_flags | IFF_UP);
-    if (::ioctl(s, SIOCSIFFLAGS, &lo) != 0)
-        ::_exit(127);
     sockaddr_in at{};
     at.sin_family = AF_INET;
     at.sin_port = htons(53);
     at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(s, reinterpret_cast<const sockaddr *>(&at), sizeof at) != 0)
-        ::_exit(127);
-    // The resolver: a process of the program's that goes with it and
-    // holds the socket, so the program itself has no descriptor more.
-    if (::fork() == 0) {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        // Nothing else of the program's start, above all not the pipe by
-        // which QProcess learns that the program has started.
-        if (s > 0)
-            ::close_range(0, unsigned(s) - 1, 0);
-        ::close_range(unsigned(s) + 1, ~0U, 0);
-        char question[512];
-        for (;;)
-            ::recv(s, question, sizeof question, 0);
+    up = up && ::ioctl(s, SIOCSIFFLAGS, &lo) == 0 &&
+         ::bind(s, reinterpret_cast<const sockaddr *>(&at), sizeof at) == 0;
+    if (!up) {
+        ::close(s);
+        return -1;
     }
-    ::close(s);
+    return s;
+}
+
+// In the program's process between fork and exec: only system calls, and
+// no fork (QProcess may have made this process without its parent's fork
+// handlers). A failure leaves the start to fail the test where it checks
+// the outcome.
+void enterNetwork(int network, const char *resolvConf)
+{
+    if (::setns(network, CLONE_NEWNET) != 0 || ::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount(resolvConf, "/etc/resolv.conf", nullptr, MS_BIND, nullptr) != 0)
+        ::_exit(127);
 }
 
 }  // namespace
+
+SilentNetwork::SilentNetwork()
+{
+    // Made on a thread of its own, which alone moves into the new network:
+    // the socket and the namespace's descriptor keep that network alive
+    // once the thread is gone.
+    std::thread([this] {
+        if (::unshare(CLONE_NEWNET) != 0)
+            return;
+        resolver_ = silentResolverSocket();
+        network_ = ::open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
+    }).join();
+    QFile conf(folder_.filePath(QStringLiteral("resolv.conf")));
+    ok_ = resolver_ >= 0 && network_ >= 0 && conf.open(QIODevice::WriteOnly) &&
+          conf.write("nameserver 127.0.0.1\n") > 0;
+    resolvConf_ = conf.fileName().toLocal8Bit();
+}
+
+SilentNetwork::~SilentNetwork()
+{
+    for (const int fd : {resolver_, network_}) {
+        if (fd >= 0)
+            ::close(fd);
+    }
+}
+
+void XSession::giveProgramSilentResolver(bool on)
+{
+    if (on && !silentNetwork_)
+        silentNetwork_ = std::make_unique<SilentNetwork>();
+    if (!on)
+        silentNetwork_.reset();
+}
 
 using namespace std::chrono_literals;
 
@@ -282,16 +313,18 @@ void XSession::startProgram(const QStringList &args, const QProcessEnvironment &
     program_->setProcessEnvironment(e);
     program_->setProcessChannelMode(keepErrors_ ? QProcess::ForwardedOutputChannel
                                                 : QProcess::ForwardedChannels);
+    const int network = silentNetwork_ && silentNetwork_->ok() ? silentNetwork_->network() : -1;
+    const QByteArray resolvConf = silentNetwork_ ? silentNetwork_->resolvConf() : QByteArray();
     program_->setChildProcessModifier(
-        [cpu = pinnedTo_, resolvConf = resolvConf_.toLocal8Bit()] {
+        [cpu = pinnedTo_, network, resolvConf] {
             if (cpu >= 0) {
                 cpu_set_t set;
                 CPU_ZERO(&set);
                 CPU_SET(cpu, &set);
                 ::sched_setaffinity(0, sizeof set, &set);
             }
-            if (!resolvConf.isEmpty())
-                enterSilentNetwork(resolvConf.constData());
+            if (network >= 0)
+                enterNetwork(network, resolvConf.constData());
         });
     program_->start(QStringLiteral(VELTRANO_BINARY), args);
     program_->waitForStarted(5000);

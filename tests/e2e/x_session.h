@@ -3,6 +3,7 @@
 // stopped by process id when the session goes, whatever the outcome.
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QProcess>
 #include <QRect>
@@ -22,6 +23,28 @@ namespace veltrano::e2e {
 // bounds a failing test; it is long because CI runs these tests side by side
 // on a busy machine that may have two cores.
 inline constexpr std::chrono::milliseconds kPatience{30000};
+
+// A network of loopback alone whose resolver, at 127.0.0.1, takes every
+// question and answers none: nothing reads its socket, and the questions
+// wait in it until it goes.
+class SilentNetwork {
+public:
+    SilentNetwork();
+    ~SilentNetwork();
+    SilentNetwork(const SilentNetwork &) = delete;
+    SilentNetwork &operator=(const SilentNetwork &) = delete;
+    bool ok() const { return ok_; }
+    // The namespace's descriptor, for setns.
+    int network() const { return network_; }
+    // A resolv.conf that names the resolver.
+    const QByteArray &resolvConf() const { return resolvConf_; }
+
+private:
+    QTemporaryDir folder_;
+    int resolver_ = -1, network_ = -1;
+    QByteArray resolvConf_;
+    bool ok_ = false;
+};
 
 class XSession {
 public:
@@ -52,12 +75,13 @@ public:
     // From the next start on, the program runs on this processor alone
     // (-1: wherever the system puts it).
     void pinProgramTo(int cpu) { pinnedTo_ = cpu; }
-    // From the next start on (empty: no longer), the program runs in a
-    // network and mount namespace of its own, whose only interface is
-    // loopback and whose /etc/resolv.conf is `resolvConf`, which should
-    // name 127.0.0.1: a resolver there reads every question and answers
-    // none. The X server is reached through its socket file. Takes root.
-    void giveProgramSilentResolver(const QString &resolvConf) { resolvConf_ = resolvConf; }
+    // From the next start on (until called with false), the program runs
+    // in a SilentNetwork and a mount namespace of its own whose
+    // /etc/resolv.conf names that network's resolver. The X server is
+    // reached through its socket file. Takes root; whether it worked shows
+    // in silentResolverReady().
+    void giveProgramSilentResolver(bool on);
+    bool silentResolverReady() const { return silentNetwork_ && silentNetwork_->ok(); }
     QByteArray programErrors() { return program_->readAllStandardError(); }
     // Stops the X server under the running program.
     void killServer();
@@ -128,7 +152,7 @@ private:
     bool ok_ = false;
     bool keepErrors_ = false;
     int pinnedTo_ = -1;
-    QString resolvConf_;
+    std::unique_ptr<SilentNetwork> silentNetwork_;
     std::string problem_;
     QString display_;
     std::unique_ptr<QProcess> xvfb_;
