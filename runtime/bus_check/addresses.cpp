@@ -13,18 +13,17 @@ namespace {
 // and its %XX escapes are made of.
 bool plainEntry(std::string_view entry)
 {
-    return std::all_of(entry.begin(), entry.end(), [](char c) {
-        return c > ' ' && c < 0x7f && c != ';';
-    });
+    return std::all_of(entry.begin(), entry.end(),
+                       [](char c) { return c > ' ' && c < 0x7f && c != ';'; });
 }
 
-bool triable(std::string_view entry)
+}  // namespace
+
+bool isCheckableEntry(std::string_view entry)
 {
     return (entry.starts_with("unix:") || entry.starts_with("tcp:")) &&
            entry.size() <= kMaxEntryBytes && plainEntry(entry);
 }
-
-}  // namespace
 
 std::vector<std::string> checkableEntries(std::string_view list)
 {
@@ -37,7 +36,7 @@ std::vector<std::string> checkableEntries(std::string_view list)
         if (end == std::string_view::npos && cut)
             return out;
         const std::string_view entry = list.substr(0, end);
-        if (triable(entry))
+        if (isCheckableEntry(entry))
             out.emplace_back(entry);
         if (end == std::string_view::npos)
             return out;
@@ -45,8 +44,6 @@ std::vector<std::string> checkableEntries(std::string_view list)
     }
     return out;
 }
-
-bool isCheckableEntry(std::string_view address) { return triable(address); }
 
 std::string runtimeFolderBus(std::string_view runtimeFolder)
 {

@@ -52,6 +52,8 @@ struct Answer {
     const char *signature;  // "v": a variant holding a boolean
     bool settled = false, answered = false, wrong = false, truth = false;
     std::string text;  // empty: none
+    // An answer a working bus gives.
+    bool good() const { return answered && !wrong; }
 };
 
 // A client connection to one address entry through sd-bus, started on
@@ -250,15 +252,9 @@ struct Entry {
     const Answer *proof;
 };
 
-bool failed(const Entry &e)
-{
-    return e.link->failed() || (e.proof->settled && (!e.proof->answered || e.proof->wrong));
-}
+bool failed(const Entry &e) { return e.link->failed() || (e.proof->settled && !e.proof->good()); }
 
-bool answered(const Entry &e)
-{
-    return e.link->ready() && e.proof->answered && !e.proof->wrong;
-}
+bool answered(const Entry &e) { return e.link->ready() && e.proof->good(); }
 
 // The first entry in the list's order whose link is ready and whose proof
 // came, once every entry before it has failed or the deadline has passed,
@@ -338,7 +334,7 @@ void converse(const Question &q, const std::function<void(const std::string &)> 
     const auto on = [&] { return enabled.truth || reader.truth; };
     drive({&session}, q.accessibilityDeadline,
           [&] { return enabled.settled && reader.settled && (address.settled || !on()); });
-    const bool silent = !enabled.answered || !reader.answered || enabled.wrong || reader.wrong;
+    const bool silent = !enabled.good() || !reader.good();
     if (silent || (on() && (address.wrong || address.text.empty()))) {
         say(accessibilityLine({}));
         return;
@@ -348,6 +344,7 @@ void converse(const Question &q, const std::function<void(const std::string &)> 
         return;
     }
     const std::string list = address.text;
+    // Done with the session bus.
     entries.clear();
     say(accessibilityLine(accessibilityBus(list, q.accessibilityDeadline)));
 }

@@ -106,10 +106,13 @@ void Look::readUntil(Clock::time_point deadline, const Said &said)
     }
 }
 
-std::optional<std::size_t> Look::sessionBus()
+std::optional<std::string> Look::sessionBus()
 {
     readUntil(question_.sessionDeadline + kSayingTime, [&] { return report_.session.has_value(); });
-    return report_.session.value_or(std::nullopt);
+    const std::optional<std::size_t> entry = report_.session.value_or(std::nullopt);
+    if (!entry)
+        return std::nullopt;
+    return question_.session[*entry];
 }
 
 AccessibilityVerdict Look::accessibility()

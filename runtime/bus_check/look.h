@@ -14,7 +14,6 @@
 
 #include <sys/types.h>
 
-#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -34,14 +33,16 @@ public:
     Look(const Look &) = delete;
     Look &operator=(const Look &) = delete;
 
-    // The session entry that works, by its place in the question's list;
-    // none: none did, or the look said nothing well in time.
-    std::optional<std::size_t> sessionBus();
+    // The session entry that works; none: none did, or the look said
+    // nothing well in time.
+    std::optional<std::string> sessionBus();
 
     // What Qt's bridge may join, once the look has said it or the
     // accessibility deadline has passed; the child is gone when this
     // returns. Call after sessionBus().
     AccessibilityVerdict accessibility();
+
+    const Question &question() const { return question_; }
 
 private:
     // Reads the pipe until `said` holds or `deadline` passes.

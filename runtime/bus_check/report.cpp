@@ -19,8 +19,7 @@ constexpr Word kWords[] = {
     {"found", Accessibility::Found},
 };
 
-std::optional<std::optional<std::size_t>> readSession(std::string_view line,
-                                                      std::size_t entries)
+std::optional<std::optional<std::size_t>> readSession(std::string_view line, std::size_t entries)
 {
     if (!line.starts_with(kSession))
         return std::nullopt;
@@ -29,8 +28,7 @@ std::optional<std::optional<std::size_t>> readSession(std::string_view line,
         return std::optional<std::size_t>();
     // One digit: there are never more entries than that.
     static_assert(kMaxEntries <= 10);
-    if (line.size() != 1 || line[0] < '0' || line[0] > '9' ||
-        std::size_t(line[0] - '0') >= entries)
+    if (line.size() != 1 || line[0] < '0' || line[0] > '9' || std::size_t(line[0] - '0') >= entries)
         return std::nullopt;
     return std::optional<std::size_t>(std::size_t(line[0] - '0'));
 }

@@ -29,9 +29,9 @@ TEST(BusLook, KeepsTheFirstWorkingEntryOverAQuickerLaterOne)
     ASSERT_TRUE(standIns.ready()) << "the stand-ins did not start";
     ASSERT_TRUE(standIns.order("stall-a11y", QStringLiteral("stalled a11y")));
     bus_check::Look look(askedOf(standIns.env(), 10s, 10s));
-    const std::optional<std::size_t> session = look.sessionBus();
+    const std::optional<std::string> session = look.sessionBus();
     ASSERT_TRUE(session.has_value()) << "no session bus kept";
-    EXPECT_EQ(*session, 0u);
+    EXPECT_EQ(*session, look.question().session.at(0));
 }
 
 // With accessibility off, the accessibility bus's address is not needed:

@@ -199,8 +199,7 @@ TEST_P(HostileBuses, NoticeThenFormOneAndExitWithNothingLeft)
 {
     const HostileBus &b = GetParam();
     static constexpr const char *kPlaces[] = {"session", "atspi", "get-address"};
-    QStringList args{QString::fromLatin1(b.peer->peer),
-                     QString::fromLatin1(kPlaces[int(b.place)])};
+    QStringList args{QString::fromLatin1(b.peer->peer), QString::fromLatin1(kPlaces[int(b.place)])};
     if (b.thenWorking)
         args << QStringLiteral("then-working");
     StandIns peer(QStringLiteral(VELTRANO_HOSTILE_PEER), args);
@@ -240,8 +239,7 @@ TEST_P(HostileBuses, NoticeThenFormOneAndExitWithNothingLeft)
     EXPECT_LT(hostile.msToNotice, noticeBound(plain.msToNotice, after.msToNotice))
         << "the notice took " << hostile.msToNotice << " ms, " << plain.msToNotice << " and "
         << after.msToNotice << " ms without services";
-    std::cout << "notice after " << hostile.msToNotice << " ms, peak " << hostile.peakKb
-              << " kB\n";
+    std::cout << "notice after " << hostile.msToNotice << " ms, peak " << hostile.peakKb << " kB\n";
 
     // The program's look at the buses tried the peer once through each of
     // its two libraries at most, and never handed it to Qt.
@@ -332,8 +330,8 @@ TEST(HostileBusesLater, SessionBusSilentForQtOnceTheLookIsAnswered)
          {"org.freedesktop.DBus.NameHasOwner", "org.a11y.Status.IsEnabled",
           "org.a11y.Status.ScreenReaderEnabled", "org.a11y.Bus.GetAddress"}) {
         for (const QString &asker : peer.askers(QString::fromLatin1(question)))
-            EXPECT_LE(asker.toInt(), 2) << "Qt asked " << question << " again: "
-                                        << peer.said().join(", ").toStdString();
+            EXPECT_LE(asker.toInt(), 2)
+                << "Qt asked " << question << " again: " << peer.said().join(", ").toStdString();
     }
     EXPECT_TRUE(peer.asked(QStringLiteral("org.a11y.Bus.GetAddress")))
         << "the look never got as far as the accessibility bus: "

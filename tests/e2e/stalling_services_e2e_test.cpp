@@ -52,8 +52,7 @@ const Surrounding kSurroundings[] = {
     // alone lets the screen reader in.
     {"ScreenReaderPropertyGone", "reader-gone", kEmbedded},
     // One property silent is as good as both: Qt would wait on it.
-    {"ScreenReaderPropertySilent", "reader-silent",
-     "asked org.a11y.Status.ScreenReaderEnabled"},
+    {"ScreenReaderPropertySilent", "reader-silent", "asked org.a11y.Status.ScreenReaderEnabled"},
     {"EnabledAloneSilentAccessibilitySocket", "enabled-only-silent-a11y", "asked socket"},
     {"ScreenReaderAloneSilentAccessibilitySocket", "reader-only-silent-a11y", "asked socket"},
     {"EnabledAlone", "enabled-only", kEmbedded},

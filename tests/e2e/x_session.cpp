@@ -315,17 +315,16 @@ void XSession::startProgram(const QStringList &args, const QProcessEnvironment &
                                                 : QProcess::ForwardedChannels);
     const int network = silentNetwork_ && silentNetwork_->ok() ? silentNetwork_->network() : -1;
     const QByteArray resolvConf = silentNetwork_ ? silentNetwork_->resolvConf() : QByteArray();
-    program_->setChildProcessModifier(
-        [cpu = pinnedTo_, network, resolvConf] {
-            if (cpu >= 0) {
-                cpu_set_t set;
-                CPU_ZERO(&set);
-                CPU_SET(cpu, &set);
-                ::sched_setaffinity(0, sizeof set, &set);
-            }
-            if (network >= 0)
-                enterNetwork(network, resolvConf.constData());
-        });
+    program_->setChildProcessModifier([cpu = pinnedTo_, network, resolvConf] {
+        if (cpu >= 0) {
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            CPU_SET(cpu, &set);
+            ::sched_setaffinity(0, sizeof set, &set);
+        }
+        if (network >= 0)
+            enterNetwork(network, resolvConf.constData());
+    });
     program_->start(QStringLiteral(VELTRANO_BINARY), args);
     program_->waitForStarted(5000);
 }

@@ -73,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "unix:path=/a;" + std::string(kMaxListBytes - 24, 'x') + ";unix:path=/long/bus",
                  {"unix:path=/a"}},
         ListCase{"EntryEndingAtTheListsBoundKept",
-                 std::string(kMaxListBytes - 13, 'x') + ";unix:path=/b", {"unix:path=/b"}},
+                 std::string(kMaxListBytes - 13, 'x') + ";unix:path=/b",
+                 {"unix:path=/b"}},
         ListCase{"SpacesAndControlsDropped",
                  "unix:path=/a b;unix:path=/a\tb;unix:path=/a\x7f;unix:path=/c",
                  {"unix:path=/c"}}),
@@ -185,13 +186,11 @@ const std::string kLong = "unix:path=/" + std::string(kMaxEntryBytes, 'a');
 INSTANTIATE_TEST_SUITE_P(
     Lines, ReadReport,
     testing::Values(
-        ReportCase{"Nothing", "", "-", "-"},
-        ReportCase{"SessionAlone", "session 1\n", "1", "-"},
+        ReportCase{"Nothing", "", "-", "-"}, ReportCase{"SessionAlone", "session 1\n", "1", "-"},
         ReportCase{"NoSession", "session none\n", "none", "-"},
         ReportCase{"Both", "session 0\na11y found unix:path=/a\n", "0", "a11y found unix:path=/a"},
-        ReportCase{"EachAccessibilityWord",
-                   "session none\na11y only tcp:host=127.0.0.1,port=9\n", "none",
-                   "a11y only tcp:host=127.0.0.1,port=9"},
+        ReportCase{"EachAccessibilityWord", "session none\na11y only tcp:host=127.0.0.1,port=9\n",
+                   "none", "a11y only tcp:host=127.0.0.1,port=9"},
         ReportCase{"Off", "session 0\na11y off\n", "0", "a11y off"},
         ReportCase{"Silent", "session 0\na11y silent\n", "0", "a11y silent"},
         ReportCase{"LineNotEnded", "session 0", "-", "-"},
@@ -209,16 +208,14 @@ INSTANTIATE_TEST_SUITE_P(
         ReportCase{"AddressMissing", "session 0\na11y found\n", "0", "-"},
         ReportCase{"AddressEmpty", "session 0\na11y found \n", "0", "-"},
         ReportCase{"AddressWithoutSpace", "session 0\na11y foundunix:path=/a\n", "0", "-"},
-        ReportCase{"AddressOfAList", "session 0\na11y found unix:path=/a;unix:path=/b\n", "0",
+        ReportCase{"AddressOfAList", "session 0\na11y found unix:path=/a;unix:path=/b\n", "0", "-"},
+        ReportCase{"AddressRunningACommand", "session 0\na11y found unixexec:path=/bin/sh\n", "0",
                    "-"},
-        ReportCase{"AddressRunningACommand", "session 0\na11y found unixexec:path=/bin/sh\n",
-                   "0", "-"},
         ReportCase{"AddressWithASpace", "session 0\na11y found unix:path=/a b\n", "0", "-"},
         ReportCase{"AddressTooLong", "session 0\na11y found " + kLong + "\n", "0", "-"},
         ReportCase{"MoreAfterTheReport", "session 0\na11y off\nsession 1\n", "0", "a11y off"},
         ReportCase{"BeyondTheBound",
-                   "session 0\n" + std::string(kMaxReportBytes, 'x') + "\na11y off\n", "0",
-                   "-"}),
+                   "session 0\n" + std::string(kMaxReportBytes, 'x') + "\na11y off\n", "0", "-"}),
     [](const testing::TestParamInfo<ReportCase> &i) { return std::string(i.param.name); });
 
 // The look's report, written and read back.
@@ -283,7 +280,7 @@ TEST(Look, SilentSocketEndsAtEachDeadlineWithNoBusAndNothingLeft)
 
     const auto start = Clock::now();
     Look look({{silent.address()}, silent.address(), start + 100ms, start + 150ms});
-    const std::optional<std::size_t> session = look.sessionBus();
+    const std::optional<std::string> session = look.sessionBus();
     const auto sessionTime = Clock::now() - start;
     const AccessibilityVerdict a11y = look.accessibility();
     const auto both = Clock::now() - start;

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <string>
 
 namespace veltrano::qt {
 
@@ -57,20 +58,16 @@ std::string sessionList()
                            : given.toStdString();
 }
 
-bus_check::Question question(const std::vector<std::string> &session,
-                             const QByteArray &accessibility)
+bus_check::Question question()
 {
     const auto start = bus_check::Clock::now();
-    return {session, accessibility.toStdString(), start + kSessionDeadline,
-            start + kAccessibilityDeadline};
+    return {bus_check::checkableEntries(sessionList()), qgetenv("AT_SPI_BUS_ADDRESS").toStdString(),
+            start + kSessionDeadline, start + kAccessibilityDeadline};
 }
 
 }  // namespace
 
-ServiceGuard::ServiceGuard()
-    : givenAccessibility_(qgetenv("AT_SPI_BUS_ADDRESS")),
-      sessionEntries_(bus_check::checkableEntries(sessionList())),
-      look_(question(sessionEntries_, givenAccessibility_))
+ServiceGuard::ServiceGuard() : look_(question())
 {
     // The program draws with Fusion, its own palette and fonts on every
     // desktop, so a desktop's platform theme adds nothing; and the gtk3,
@@ -87,11 +84,11 @@ ServiceGuard::ServiceGuard()
     // a list's entries in order. It gets the one entry that answered, or
     // one where none can listen, which also keeps libdbus from starting a
     // bus of its own for the program (autolaunch).
-    const std::optional<std::size_t> session = look_.sessionBus();
+    const std::optional<std::string> session = look_.sessionBus();
     qputenv("DBUS_SESSION_BUS_ADDRESS",
-            session ? QByteArray::fromStdString(sessionEntries_.at(*session)) : QByteArray(kNoBus));
+            session ? QByteArray::fromStdString(*session) : QByteArray(kNoBus));
     // Empty, Qt takes it as unset.
-    if (givenAccessibility_.isEmpty())
+    if (look_.question().accessibility.empty())
         qputenv("AT_SPI_BUS_ADDRESS", "");
 
     // Qt looks in the runtime directory for a sandbox's marker while it
@@ -113,10 +110,10 @@ ServiceGuard::ServiceGuard()
 void ServiceGuard::handAccessibilityBusToQt()
 {
     bus_check::AccessibilityVerdict v = look_.accessibility();
+    const std::string &named = look_.question().accessibility;
     // A bus named outright is one of that list's entries, or none.
-    if (!givenAccessibility_.isEmpty() &&
-        (v.kind == Accessibility::Only || v.kind == Accessibility::Found)) {
-        const auto given = bus_check::checkableEntries(givenAccessibility_.toStdString());
+    if (!named.empty() && (v.kind == Accessibility::Only || v.kind == Accessibility::Found)) {
+        const auto given = bus_check::checkableEntries(named);
         if (std::find(given.begin(), given.end(), v.address) == given.end())
             v = {};
     }
@@ -130,7 +127,7 @@ void ServiceGuard::handAccessibilityBusToQt()
         // from Qt 6.8 on, the bus handed outright takes those questions
         // away. Qt 6.4's bridge, given a bus outright, connects but never
         // turns on, so there the questions stay Qt's.
-        if (givenAccessibility_.isEmpty() && QLibraryInfo::version() >= QVersionNumber(6, 8))
+        if (named.empty() && QLibraryInfo::version() >= QVersionNumber(6, 8))
             qputenv("AT_SPI_BUS_ADDRESS", QByteArray::fromStdString(v.address));
         return;
     case Accessibility::Found:

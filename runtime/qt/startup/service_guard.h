@@ -3,11 +3,6 @@
 
 #include "runtime/bus_check/look.h"
 
-#include <QByteArray>
-
-#include <string>
-#include <vector>
-
 namespace veltrano::qt {
 
 // Keeps Qt away from the desktop services it would wait on without a
@@ -26,9 +21,6 @@ public:
     void handAccessibilityBusToQt();
 
 private:
-    // Declared before the look, which starts from them.
-    QByteArray givenAccessibility_;
-    std::vector<std::string> sessionEntries_;
     bus_check::Look look_;
 };
 
