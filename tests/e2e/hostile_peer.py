@@ -201,14 +201,15 @@ class Conversation:
         line, self.buffer = self.buffer.split(b"\r\n", 1)
         return line.lstrip(b"\0")
 
-    def handshake(self, accepted=OK, answer=None):
+    def handshake(self, accepted=OK, answer=None, always_data=False):
         """Answers the client's authentication with `accepted`, sent by
         answer(data) where given, until the client says BEGIN. A client
-        that names EXTERNAL without its identity is asked for it (DATA)."""
+        that names EXTERNAL without its identity is asked for it (DATA),
+        and with `always_data` every client is, whatever it offered."""
         answer = answer or self.send
         while True:
             line = self.line()
-            if line == b"AUTH EXTERNAL":
+            if line == b"AUTH EXTERNAL" or (always_data and line.startswith(b"AUTH")):
                 self.send(b"DATA\r\n")
             elif line.startswith(b"AUTH") or line.startswith(b"DATA"):
                 answer(accepted)
@@ -411,18 +412,7 @@ def huge_answer(c):
 def data_step(c):
     """A bus that asks for a DATA step whatever the client offered, and
     once past authentication works."""
-    while True:
-        line = c.line()
-        if line.startswith(b"AUTH"):
-            c.send(b"DATA\r\n")
-        elif line.startswith(b"DATA"):
-            c.send(OK)
-        elif line == b"NEGOTIATE_UNIX_FD":
-            c.send(b"AGREE_UNIX_FD\r\n")
-        elif line == b"BEGIN":
-            break
-        else:
-            c.send(b"ERROR\r\n")
+    c.handshake(always_data=True)
     while True:
         c.send(answer(*c.call()))
 
